@@ -1,0 +1,1 @@
+# Generated option parsers: see kalvo_add_parser().

@@ -1,0 +1,1 @@
+// date-core: filled in as the module is built.

@@ -1,0 +1,1 @@
+// dt-core: filled in as the module is built.

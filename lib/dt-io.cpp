@@ -1,0 +1,1 @@
+// dt-io: filled in as the module is built.

@@ -1,0 +1,1 @@
+// dt-locale: filled in as the module is built.

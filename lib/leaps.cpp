@@ -1,0 +1,1 @@
+// leaps: filled in as the module is built.

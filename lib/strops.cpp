@@ -1,0 +1,1 @@
+// strops: filled in as the module is built.

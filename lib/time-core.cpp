@@ -1,0 +1,1 @@
+// time-core: filled in as the module is built.

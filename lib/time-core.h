@@ -1,0 +1,11 @@
+/* time-core: public interface (filled in as the module is built). */
+#ifndef KALVO_TIME_CORE_H
+#define KALVO_TIME_CORE_H
+
+#include "dt-export.h"
+
+DT_BEGIN_DECLS
+
+DT_END_DECLS
+
+#endif

@@ -1,0 +1,1 @@
+// token: filled in as the module is built.

@@ -1,0 +1,1 @@
+// tzraw: filled in as the module is built.

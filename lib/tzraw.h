@@ -1,0 +1,11 @@
+/* tzraw: public interface (filled in as the module is built). */
+#ifndef KALVO_TZRAW_H
+#define KALVO_TZRAW_H
+
+#include "dt-export.h"
+
+DT_BEGIN_DECLS
+
+DT_END_DECLS
+
+#endif
