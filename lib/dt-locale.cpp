@@ -1,1 +1,236 @@
-// dt-locale: filled in as the module is built.
+// dt-locale: built-in month and weekday names and loading them from the
+// locale file.
+#include "dt-locale-internal.h"
+
+#include <fcntl.h>
+#include <stdint.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "kalvo-config.h"
+
+namespace {
+
+const char *const long_wday_dflt[] = {
+	"Miracleday", "Monday", "Tuesday", "Wednesday",
+	"Thursday", "Friday", "Saturday", "Sunday",
+};
+const char *const abbr_wday_dflt[] = {
+	"Mir", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun",
+};
+const char *const long_mon_dflt[] = {
+	"Miraculary", "January", "February", "March", "April", "May", "June",
+	"July", "August", "September", "October", "November", "December",
+};
+const char *const abbr_mon_dflt[] = {
+	"Mir", "Jan", "Feb", "Mar", "Apr", "May", "Jun",
+	"Jul", "Aug", "Sep", "Oct", "Nov", "Dec",
+};
+
+constexpr kvt_range_t rlong_wday_dflt = {6, 9};
+constexpr kvt_range_t rabbr_wday_dflt = {3, 3};
+constexpr kvt_range_t rlong_mon_dflt = {3, 9};
+constexpr kvt_range_t rabbr_mon_dflt = {3, 3};
+
+// A loaded table: 16 pointer-sized header slots, then a copy of the line.
+// Slot 0 is the empty placeholder, slots 1-13 the names, the last two the
+// shortest and longest name length.
+constexpr size_t blk_slots = 16;
+constexpr size_t blk_names = 13;
+constexpr size_t blk_rmin = 14;
+constexpr size_t blk_rmax = 15;
+static_assert(sizeof(size_t) <= sizeof(const char *), "lengths fit a slot");
+
+inline bool is_sep(char c)
+{
+	return (unsigned char)c < ' ';
+}
+
+kvt_range_t blk_range(const char *const *blk)
+{
+	kvt_range_t r;
+	memcpy(&r.min, &blk[blk_rmin], sizeof(r.min));
+	memcpy(&r.max, &blk[blk_rmax], sizeof(r.max));
+	return r;
+}
+
+// Copy the line [LINE, LINE + LEN) into a fresh table; null when out of
+// memory.  Runs of separators count as one, so no name is empty.
+const char **make_table(const char *line, size_t len)
+{
+	const char **blk = (const char **)malloc(blk_slots * sizeof(*blk) + len + 1);
+	if (blk == nullptr) {
+		return nullptr;
+	}
+	char *copy = (char *)(blk + blk_slots);
+	char *q = copy;
+	size_t slot = 1, lmin = SIZE_MAX, lmax = 0;
+
+	memcpy(copy, line, len);
+	copy[len] = '\0';
+	for (; slot <= blk_names; slot++) {
+		while (*q && is_sep(*q)) {
+			*q++ = '\0';
+		}
+		if (*q == '\0') {
+			break;
+		}
+		blk[slot] = q;
+		while (!is_sep(*q)) {
+			q++;
+		}
+		const size_t nlen = (size_t)(q - blk[slot]);
+		lmin = nlen < lmin ? nlen : lmin;
+		lmax = nlen > lmax ? nlen : lmax;
+		if (*q) {
+			*q++ = '\0';
+		}
+	}
+	blk[0] = copy + len;
+	for (; slot <= blk_names; slot++) {
+		blk[slot] = copy + len;
+	}
+	if (lmax == 0) {
+		lmin = 0;
+	}
+	memcpy(&blk[blk_rmin], &lmin, sizeof(lmin));
+	memcpy(&blk[blk_rmax], &lmax, sizeof(lmax));
+	return blk;
+}
+
+// One replaceable table: its handle and the built-in it falls back to.
+void install(const char *const *&handle, const char *const *dflt, const char **blk)
+{
+	if (handle != dflt) {
+		free(const_cast<const char **>(handle));
+	}
+	handle = blk != nullptr ? blk : dflt;
+}
+
+void install_in(const char *const *&handle, kvt_range_t &range,
+		const char *const *dflt, kvt_range_t rdflt, const char **blk)
+{
+	install(handle, dflt, blk);
+	range = blk != nullptr ? blk_range(blk) : rdflt;
+}
+
+void set_il(const char **lwday, const char **awday, const char **lmon, const char **amon)
+{
+	install_in(kvt_long_wday, kvt_rlong_wday, long_wday_dflt, rlong_wday_dflt, lwday);
+	install_in(kvt_abbr_wday, kvt_rabbr_wday, abbr_wday_dflt, rabbr_wday_dflt, awday);
+	install_in(kvt_long_mon, kvt_rlong_mon, long_mon_dflt, rlong_mon_dflt, lmon);
+	install_in(kvt_abbr_mon, kvt_rabbr_mon, abbr_mon_dflt, rabbr_mon_dflt, amon);
+}
+
+void set_fl(const char **lwday, const char **awday, const char **lmon, const char **amon)
+{
+	install(kvf_long_wday, long_wday_dflt, lwday);
+	install(kvf_abbr_wday, abbr_wday_dflt, awday);
+	install(kvf_long_mon, long_mon_dflt, lmon);
+	install(kvf_abbr_mon, abbr_mon_dflt, amon);
+}
+
+// Take the four name lines at [P, END) into TBL; false (nothing kept) when
+// a line lacks its newline or memory runs out.
+bool take_lines(const char *p, const char *end, const char **tbl[4])
+{
+	for (size_t i = 0; i < 4; i++) {
+		const char *nl = (const char *)memchr(p, '\n', (size_t)(end - p));
+
+		tbl[i] = nl != nullptr ? make_table(p, (size_t)(nl - p)) : nullptr;
+		if (tbl[i] == nullptr) {
+			while (i-- > 0) {
+				free(tbl[i]);
+			}
+			return false;
+		}
+		p = nl + 1;
+	}
+	return true;
+}
+
+int set_locale(const char *name, dt_locale_setter_t setter)
+{
+	if (name == nullptr || *name == '\0') {
+		setter(nullptr, nullptr, nullptr, nullptr);
+		return 0;
+	}
+	return __setlocale(name, strlen(name), setter);
+}
+
+}  // namespace
+
+const char *const *kvt_long_wday = long_wday_dflt;
+const char *const *kvt_abbr_wday = abbr_wday_dflt;
+const char *const *kvt_long_mon = long_mon_dflt;
+const char *const *kvt_abbr_mon = abbr_mon_dflt;
+const char *const *kvf_long_wday = long_wday_dflt;
+const char *const *kvf_abbr_wday = abbr_wday_dflt;
+const char *const *kvf_long_mon = long_mon_dflt;
+const char *const *kvf_abbr_mon = abbr_mon_dflt;
+
+const char kvt_abab_wday[] = "XMTWRFAS";
+const char kvt_abab_mon[] = "_FGHJKMNQUVXZ";
+
+const size_t kvt_nlong_wday = sizeof(long_wday_dflt) / sizeof(*long_wday_dflt);
+const size_t kvt_nabbr_wday = sizeof(abbr_wday_dflt) / sizeof(*abbr_wday_dflt);
+const size_t kvt_nlong_mon = sizeof(long_mon_dflt) / sizeof(*long_mon_dflt);
+const size_t kvt_nabbr_mon = sizeof(abbr_mon_dflt) / sizeof(*abbr_mon_dflt);
+const size_t kvt_nabab_wday = sizeof(kvt_abab_wday);
+const size_t kvt_nabab_mon = sizeof(kvt_abab_mon);
+
+kvt_range_t kvt_rlong_wday = rlong_wday_dflt;
+kvt_range_t kvt_rabbr_wday = rabbr_wday_dflt;
+kvt_range_t kvt_rlong_mon = rlong_mon_dflt;
+kvt_range_t kvt_rabbr_mon = rabbr_mon_dflt;
+
+int __setlocale(const char *name, size_t len, dt_locale_setter_t setter)
+{
+	const char *path = getenv("LOCALE_FILE");
+	struct stat st;
+
+	if (path == nullptr || *path == '\0') {
+		path = KALVO_LOCALE_FILE;
+	}
+	const int fd = open(path, O_RDONLY | O_CLOEXEC);
+	if (fd < 0) {
+		return -1;
+	}
+	if (fstat(fd, &st) < 0 || st.st_size <= 0) {
+		close(fd);
+		return -1;
+	}
+	const size_t fsz = (size_t)st.st_size;
+	void *map = mmap(nullptr, fsz, PROT_READ, MAP_SHARED, fd, 0);
+	if (map == MAP_FAILED) {
+		close(fd);
+		return -1;
+	}
+	const char *file = (const char *)map;
+	const char *end = file + fsz;
+	const char *hit = (const char *)memmem(file, fsz, name, len);
+	const char **tbl[4];
+
+	/* the name must end its line; the four name lines follow */
+	if (hit != nullptr && (size_t)(end - hit) > len && hit[len] == '\n' &&
+	    take_lines(hit + len + 1, end, tbl)) {
+		/* the file lists abbreviated names before long ones */
+		setter(tbl[1], tbl[0], tbl[3], tbl[2]);
+	}
+	munmap(map, fsz);
+	close(fd);
+	return 0;
+}
+
+int setilocale(const char *name)
+{
+	return set_locale(name, set_il);
+}
+
+int setflocale(const char *name)
+{
+	return set_locale(name, set_fl);
+}

@@ -1,0 +1,20 @@
+/* dt-locale: internal routines (not installed). */
+#ifndef KALVO_DT_LOCALE_INTERNAL_H
+#define KALVO_DT_LOCALE_INTERNAL_H
+
+#include "dt-locale.h"
+
+DT_BEGIN_DECLS
+
+/* Installs four loaded tables: long weekdays, abbreviated weekdays, long
+ * months, abbreviated months (null: the built-in ones). */
+typedef void (*dt_locale_setter_t)(const char **lwday, const char **awday,
+				   const char **lmon, const char **amon);
+
+/* Find the entry NAME (LEN bytes) in the locale file and hand its tables
+ * to SETTER.  -1 when the file cannot be used, else 0. */
+int __setlocale(const char *name, size_t len, dt_locale_setter_t setter);
+
+DT_END_DECLS
+
+#endif

@@ -1,0 +1,50 @@
+/* time-core: internal routines shared with the datetime layer (not
+ * installed). */
+#ifndef KALVO_TIME_CORE_INTERNAL_H
+#define KALVO_TIME_CORE_INTERNAL_H
+
+#include "time-core.h"
+#include "token.h"
+
+DT_BEGIN_DECLS
+
+/* Scratch record of reading and printing a time; zero at the start. */
+typedef struct {
+	int32_t h;
+	int32_t m;
+	int32_t s;
+	int32_t ns;
+	uint8_t flags;
+} strpt_card_t;
+
+enum {
+	STRPT_AMPM = 0x01U,	/* AM or PM was given */
+	STRPT_PM = 0x02U,	/* ... and it was PM */
+	STRPT_HOUR = 0x04U,	/* hour given */
+	STRPT_MIN = 0x08U,	/* minute given */
+	STRPT_SEC = 0x10U,	/* second given */
+	STRPT_NS = 0x20U,	/* nanoseconds given */
+};
+
+/* The default time format. */
+extern const char hms_dflt[];
+
+/* Read the field of specifier S at SP into CARD.  0 and *EP behind the
+ * field, or -1 with *EP = SP. */
+int __strpt_card(strpt_card_t *card, const char *sp, dt_spec_t s, const char **ep);
+
+/* Print the field of specifier S from CARD into BUF of BSZ bytes (no
+ * terminator); returns the characters written. */
+size_t __strft_card(char *buf, size_t bsz, dt_spec_t s, const strpt_card_t *card);
+
+/* The time a card describes, or 0 when it gives no clock field or a
+ * negative one.  AM/PM turn the hour into 0-23. */
+dt_time_t __guess_ttyp(const strpt_card_t *card);
+
+/* Replace a null format or "hms" (any case) by "%H:%M:%S".  Returns 1 for
+ * "hms", else 0. */
+int __trans_tfmt(const char **fmt);
+
+DT_END_DECLS
+
+#endif
