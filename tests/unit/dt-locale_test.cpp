@@ -1,0 +1,303 @@
+// Month and weekday names: built-in tables and the locale file.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <unistd.h>
+
+#include "dt-locale-internal.h"
+#include "strops.h"
+
+namespace {
+
+const std::string de_entry =
+	"de\n"
+	"Mo\tDi\tMi\tDo\tFr\tSa\tSo\n"
+	"Montag\tDienstag\tMittwoch\tDonnerstag\tFreitag\tSamstag\tSonntag\n"
+	"Jan\tFeb\tMär\tApr\tMai\tJun\tJul\tAug\tSep\tOkt\tNov\tDez\n"
+	"Januar\tFebruar\tMärz\tApril\tMai\tJuni\tJuli\tAugust\tSeptember\tOktober\tNovember\tDezember\n";
+
+// Joins pieces of a locale file.
+std::string cat(std::initializer_list<std::string_view> parts)
+{
+	std::string s;
+	for (auto p : parts) {
+		s.append(p);
+	}
+	return s;
+}
+
+// The German entry without its name line.
+const std::string de_lines = de_entry.substr(3);
+
+struct Range {
+	size_t min, max;
+};
+
+bool operator==(const kvt_range_t &a, const Range &b)
+{
+	return a.min == b.min && a.max == b.max;
+}
+
+// Each test writes its own locale file and points LOCALE_FILE at it; both
+// name sets are restored afterwards, so the sanitizer build sees every
+// loaded table freed.
+class Locale : public ::testing::Test {
+protected:
+	std::string path;
+
+	void SetUp() override
+	{
+		char tmpl[] = "/tmp/kalvo-locale-XXXXXX";
+		const int fd = mkstemp(tmpl);
+		ASSERT_GE(fd, 0);
+		close(fd);
+		path = tmpl;
+		setenv("LOCALE_FILE", path.c_str(), 1);
+	}
+
+	void TearDown() override
+	{
+		EXPECT_EQ(setilocale(nullptr), 0);
+		EXPECT_EQ(setflocale(nullptr), 0);
+		unlink(path.c_str());
+		unsetenv("LOCALE_FILE");
+	}
+
+	void write(const std::string &text)
+	{
+		FILE *f = std::fopen(path.c_str(), "wb");
+		ASSERT_NE(f, nullptr);
+		std::fwrite(text.data(), 1, text.size(), f);
+		std::fclose(f);
+	}
+
+	static int read_name(const char *text, const char *const *tbl, size_t n, ptrdiff_t *used = nullptr)
+	{
+		const char *ep = text;
+		const int i = strtoarri(text, &ep, tbl, n);
+		if (used != nullptr) {
+			*used = ep - text;
+		}
+		return i;
+	}
+
+	static std::string print_name(size_t i, const char *const *tbl, size_t n)
+	{
+		char buf[64];
+		return std::string(buf, arritostr(buf, sizeof(buf), i, tbl, n));
+	}
+
+	static void expect_builtin_input()
+	{
+		EXPECT_STREQ(kvt_long_wday[1], "Monday");
+		EXPECT_STREQ(kvt_abbr_wday[7], "Sun");
+		EXPECT_STREQ(kvt_long_mon[3], "March");
+		EXPECT_STREQ(kvt_abbr_mon[12], "Dec");
+		EXPECT_TRUE(kvt_rlong_wday == (Range{6, 9}));
+		EXPECT_TRUE(kvt_rabbr_wday == (Range{3, 3}));
+		EXPECT_TRUE(kvt_rlong_mon == (Range{3, 9}));
+		EXPECT_TRUE(kvt_rabbr_mon == (Range{3, 3}));
+	}
+
+	static void expect_builtin_output()
+	{
+		EXPECT_STREQ(kvf_long_wday[1], "Monday");
+		EXPECT_STREQ(kvf_abbr_wday[7], "Sun");
+		EXPECT_STREQ(kvf_long_mon[3], "March");
+		EXPECT_STREQ(kvf_abbr_mon[12], "Dec");
+	}
+};
+
+TEST_F(Locale, BuiltinTables)
+{
+	EXPECT_EQ(kvt_nlong_wday, 8U);
+	EXPECT_EQ(kvt_nabbr_wday, 8U);
+	EXPECT_EQ(kvt_nlong_mon, 13U);
+	EXPECT_EQ(kvt_nabbr_mon, 13U);
+	EXPECT_EQ(kvt_nabab_wday, 9U);
+	EXPECT_EQ(kvt_nabab_mon, 14U);
+	EXPECT_STREQ(kvt_abab_wday, "XMTWRFAS");
+	EXPECT_STREQ(kvt_abab_mon, "_FGHJKMNQUVXZ");
+	EXPECT_STREQ(kvt_long_wday[0], "Miracleday");
+	EXPECT_STREQ(kvt_long_mon[0], "Miraculary");
+	expect_builtin_input();
+	expect_builtin_output();
+
+	// the ranges are those of the names (placeholder excluded)
+	const struct {
+		const char *const *tbl;
+		size_t n;
+		kvt_range_t r;
+	} tables[] = {
+		{kvt_long_wday, kvt_nlong_wday, kvt_rlong_wday},
+		{kvt_abbr_wday, kvt_nabbr_wday, kvt_rabbr_wday},
+		{kvt_long_mon, kvt_nlong_mon, kvt_rlong_mon},
+		{kvt_abbr_mon, kvt_nabbr_mon, kvt_rabbr_mon},
+	};
+	for (const auto &t : tables) {
+		size_t lo = SIZE_MAX, hi = 0;
+		for (size_t i = 1; i < t.n; i++) {
+			lo = std::min(lo, std::strlen(t.tbl[i]));
+			hi = std::max(hi, std::strlen(t.tbl[i]));
+		}
+		EXPECT_EQ(t.r.min, lo);
+		EXPECT_EQ(t.r.max, hi);
+	}
+}
+
+TEST_F(Locale, BuiltinNamesReadAndPrint)
+{
+	const struct {
+		const char *text;
+		int want;
+		ptrdiff_t used;
+	} abbr[] = {
+		{"jan", 1, 3}, {"JAN", 1, 3}, {"January", 1, 3}, {"Mir", -1, 0},
+		{"sept", 9, 3},
+	};
+	for (const auto &c : abbr) {
+		ptrdiff_t used = -1;
+		EXPECT_EQ(read_name(c.text, kvt_abbr_mon, kvt_nabbr_mon, &used), c.want) << c.text;
+		EXPECT_EQ(used, c.used) << c.text;
+	}
+	EXPECT_EQ(print_name(1, kvf_long_mon, kvt_nlong_mon), "January");
+	EXPECT_EQ(read_name("sunday", kvt_long_wday, kvt_nlong_wday), 7);
+}
+
+TEST_F(Locale, LoadsInputNamesOnly)
+{
+	write(cat({"en\nx\ny\nz\nw\n", de_entry}));
+	ASSERT_EQ(setilocale("de"), 0);
+
+	EXPECT_EQ(read_name("März", kvt_long_mon, kvt_nlong_mon), 3);
+	EXPECT_EQ(read_name("märz 2012", kvt_long_mon, kvt_nlong_mon), 3);
+	EXPECT_EQ(read_name("Mär", kvt_abbr_mon, kvt_nabbr_mon), 3);
+	EXPECT_EQ(read_name("Sonntag", kvt_long_wday, kvt_nlong_wday), 7);
+	EXPECT_EQ(read_name("So", kvt_abbr_wday, kvt_nabbr_wday), 7);
+	EXPECT_EQ(read_name("March", kvt_long_mon, kvt_nlong_mon), -1);
+	EXPECT_STREQ(kvt_long_mon[0], "");
+	// lengths are in bytes: "Mär" takes four
+	EXPECT_TRUE(kvt_rlong_wday == (Range{6, 10}));
+	EXPECT_TRUE(kvt_rabbr_wday == (Range{2, 2}));
+	EXPECT_TRUE(kvt_rlong_mon == (Range{3, 9}));
+	EXPECT_TRUE(kvt_rabbr_mon == (Range{3, 4}));
+	// printing still uses the built-in names
+	expect_builtin_output();
+	EXPECT_EQ(print_name(3, kvf_long_mon, kvt_nlong_mon), "March");
+
+	// loading again replaces (and frees) the loaded tables
+	ASSERT_EQ(setilocale("de"), 0);
+	EXPECT_EQ(read_name("Dezember", kvt_long_mon, kvt_nlong_mon), 12);
+
+	ASSERT_EQ(setilocale(nullptr), 0);
+	expect_builtin_input();
+}
+
+TEST_F(Locale, LoadsOutputNamesOnly)
+{
+	write(de_entry);
+	ASSERT_EQ(setflocale("de"), 0);
+	EXPECT_EQ(print_name(3, kvf_long_mon, kvt_nlong_mon), "März");
+	EXPECT_EQ(print_name(1, kvf_long_wday, kvt_nlong_wday), "Montag");
+	EXPECT_EQ(print_name(7, kvf_abbr_wday, kvt_nabbr_wday), "So");
+	EXPECT_EQ(print_name(10, kvf_abbr_mon, kvt_nabbr_mon), "Okt");
+	expect_builtin_input();
+
+	ASSERT_EQ(setflocale(""), 0);
+	expect_builtin_output();
+}
+
+TEST_F(Locale, UnusableFiles)
+{
+	unlink(path.c_str());
+	EXPECT_EQ(setilocale("de"), -1);
+	EXPECT_EQ(setflocale("de"), -1);
+	write("");
+	EXPECT_EQ(setilocale("de"), -1);
+	EXPECT_EQ(setflocale("de"), -1);
+	expect_builtin_input();
+	expect_builtin_output();
+	// restoring needs no file at all
+	unlink(path.c_str());
+	EXPECT_EQ(setilocale(nullptr), 0);
+	EXPECT_EQ(setflocale(""), 0);
+}
+
+// Entries that are absent or broken leave the tables as they are.
+TEST_F(Locale, EntriesNotLoaded)
+{
+	const struct {
+		const char *what;
+		std::string file;
+		const char *name;
+	} cases[] = {
+		{"name absent", de_entry, "fr"},
+		{"first hit not ending its line", cat({"Mai\tJuni\n", de_lines, "Mai\n", de_lines}), "Mai"},
+		{"last line without newline", de_entry.substr(0, de_entry.size() - 1), "de"},
+		{"too few lines", "de\nMo\nMontag\n", "de"},
+		{"name at the very end", "x\nde", "de"},
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.what);
+		write(c.file);
+		EXPECT_EQ(setilocale(c.name), 0);
+		EXPECT_EQ(setflocale(c.name), 0);
+		expect_builtin_input();
+		expect_builtin_output();
+	}
+}
+
+// The name is found wherever its bytes first occur; when that occurrence
+// ends a line, the four lines after it are taken.
+TEST_F(Locale, NameFoundInsideAnotherLine)
+{
+	write(cat({"xx\nA\tB\nAa\tBb\nC\nCc\nqq\tmyde\n", de_lines}));
+	ASSERT_EQ(setilocale("de"), 0);
+	EXPECT_STREQ(kvt_long_wday[1], "Montag");
+	EXPECT_STREQ(kvt_long_mon[3], "März");
+}
+
+TEST_F(Locale, LineShapes)
+{
+	std::string days;
+	for (int i = 1; i <= 15; i++) {
+		days += cat({"d", std::to_string(i), i == 14 ? "xxxxxxxxxxxxxxxxxxx" : "", "\t"});
+	}
+	write(cat({"loc\n", days, "\n",
+		   "\tMon\t\tTue\r\n"
+		   "One\tTwo\tThree\n"
+		   "Jan\n"}));
+	ASSERT_EQ(setilocale("loc"), 0);
+
+	// more than 13 names: the first 13 count, for the range too
+	EXPECT_STREQ(kvt_abbr_wday[1], "d1");
+	EXPECT_STREQ(kvt_abbr_wday[7], "d7");
+	EXPECT_EQ(read_name("d13", kvt_abbr_wday, 14), 1);	// "d1" is a prefix
+	EXPECT_STREQ(kvt_abbr_wday[13], "d13");
+	EXPECT_TRUE(kvt_rabbr_wday == (Range{2, 3}));
+	// runs of separators and a CR count as one separator
+	EXPECT_STREQ(kvt_long_wday[1], "Mon");
+	EXPECT_STREQ(kvt_long_wday[2], "Tue");
+	EXPECT_STREQ(kvt_long_wday[3], "");
+	EXPECT_TRUE(kvt_rlong_wday == (Range{3, 3}));
+	// missing names are empty and never match
+	EXPECT_EQ(read_name("Three", kvt_abbr_mon, kvt_nabbr_mon), 3);
+	EXPECT_EQ(read_name("Four", kvt_abbr_mon, kvt_nabbr_mon), -1);
+	EXPECT_EQ(read_name("", kvt_long_mon, kvt_nlong_mon), -1);
+	EXPECT_TRUE(kvt_rlong_mon == (Range{3, 3}));
+}
+
+TEST_F(Locale, EmptyNameLines)
+{
+	write("e\n\n\n\n\n");
+	ASSERT_EQ(setilocale("e"), 0);
+	EXPECT_EQ(read_name("Monday", kvt_long_wday, kvt_nlong_wday), -1);
+	EXPECT_TRUE(kvt_rlong_wday == (Range{0, 0}));
+}
+
+}  // namespace
