@@ -252,6 +252,21 @@ TEST_F(Locale, EntriesNotLoaded)
 	}
 }
 
+// A file cut short anywhere inside the entry never loads a part of it.
+TEST_F(Locale, FileCutAnywhere)
+{
+	for (size_t k = 0; k <= de_entry.size(); k++) {
+		SCOPED_TRACE(k);
+		write(de_entry.substr(0, k));
+		EXPECT_EQ(setilocale("de"), k == 0 ? -1 : 0);
+		if (k < de_entry.size()) {
+			expect_builtin_input();
+		} else {
+			EXPECT_STREQ(kvt_long_mon[12], "Dezember");
+		}
+	}
+}
+
 // The name is found wherever its bytes first occur; when that occurrence
 // ends a line, the four lines after it are taken.
 TEST_F(Locale, NameFoundInsideAnotherLine)
