@@ -92,65 +92,57 @@ constexpr auto tok_tab = [] {
 	return t;
 }();
 
+// Take the suffixes that may follow conversion letter E, which ends before
+// P; returns the end of the token.
+inline const char *letter_suffixes(const tok_ent *e, dt_spec_t *s, const char *p)
+{
+	if ((e->how & TOK_EPOCH) && p[0] == '%' && p[1] == 'N') {
+		*s = dt_spec_set_kind(*s, DT_SPEC_EPOCH_NS);
+		p += 2;
+	}
+	if ((e->how & TOK_TH) && !dt_spec_rom(*s) && p[0] == 't' && p[1] == 'h') {
+		*s |= fld(DT_SPEC_ORD_SHIFT, 1U);
+		p += 2;
+	}
+	if ((e->how & TOK_BIZ) && (*p == 'b' || *p == 'B')) {
+		*s |= fld(DT_SPEC_BIZDA_SHIFT, 1U) |
+			fld(DT_SPEC_BIZEND_SHIFT, *p == 'B' ? 1U : 0U);
+		p++;
+	}
+	return p;
+}
+
 }  // namespace
 
 dt_spec_t __tok_spec(const char *fmt, const char **next)
 {
-	const char *p = fmt + 1;
+	const char *end;
 	dt_spec_t s = 0;
 
 	if (*fmt != '%') {
 		/* a literal character; at the end of the format stay there */
-		p = *fmt != '\0' ? p : fmt;
-		goto out;
-	}
-	for (;; p++) {
-		const unsigned char c = (unsigned char)*p;
-		const tok_ent *e;
+		end = fmt + (*fmt != '\0');
+	} else {
+		for (const char *p = fmt + 1;; p++) {
+			const unsigned char c = (unsigned char)*p;
+			const tok_ent *e = c >= tok_lo && c <= tok_hi ? &tok_tab[c - tok_lo] : nullptr;
 
-		if (c < tok_lo || c > tok_hi) {
-			break;
-		}
-		e = &tok_tab[c - tok_lo];
-		if (e->how == 0) {
-			break;
-		}
-		s = (s & ~e->clr) | e->bits;
-		if (e->how & TOK_MOD) {
-			continue;
-		}
-		/* a conversion letter; look at what may follow it */
-		p++;
-		if ((e->how & TOK_EPOCH) && p[0] == '%' && p[1] == 'N') {
-			s = dt_spec_set_kind(s, DT_SPEC_EPOCH_NS);
-			p += 2;
-		}
-		if ((e->how & TOK_TH) && !dt_spec_rom(s) &&
-		    p[0] == 't' && p[1] == 'h') {
-			s |= fld(DT_SPEC_ORD_SHIFT, 1U);
-			p += 2;
-		}
-		if (e->how & TOK_BIZ) {
-			if (*p == 'b') {
-				s |= fld(DT_SPEC_BIZDA_SHIFT, 1U);
-				p++;
-			} else if (*p == 'B') {
-				s |= fld(DT_SPEC_BIZDA_SHIFT, 1U) |
-					fld(DT_SPEC_BIZEND_SHIFT, 1U);
-				p++;
+			if (e == nullptr || e->how == 0) {
+				/* unknown letter, or the format ended: a literal
+				 * "%" token covering the letter, never the NUL */
+				s = 0;
+				end = p + (c != '\0');
+				break;
+			}
+			s = (s & ~e->clr) | e->bits;
+			if (!(e->how & TOK_MOD)) {
+				end = letter_suffixes(e, &s, p + 1);
+				break;
 			}
 		}
-		goto out;
 	}
-	/* unknown letter, or the format ended: a literal "%" token that
-	 * covers the letter but never the terminating NUL */
-	s = 0;
-	if (*p != '\0') {
-		p++;
-	}
-out:
 	if (next != nullptr) {
-		*next = p;
+		*next = end;
 	}
 	return s;
 }
