@@ -98,6 +98,23 @@ size_t put_2(char *buf, size_t bsz, int32_t v, dt_spec_t s)
 	return __ui32tostr(buf, bsz, (uint32_t)v, 2, dt_spec_pad(s));
 }
 
+// Match the text at *SP against FMT until either ends; -1 on a mismatch.
+int strpt_walk(strpt_card_t *card, const char **sp, const char *fmt)
+{
+	for (const char *fp = fmt, *fnext; *fp && **sp; fp = fnext) {
+		const dt_spec_t s = __tok_spec(fp, &fnext);
+
+		if (dt_spec_kind(s) != DT_SPEC_NONE) {
+			if (__strpt_card(card, *sp, s, sp) < 0) {
+				return -1;
+			}
+		} else if (read_char(sp, *fp) < 0) {
+			return -1;
+		}
+	}
+	return 0;
+}
+
 }  // namespace
 
 int __trans_tfmt(const char **fmt)
@@ -214,32 +231,13 @@ dt_time_t dt_strpt(const char *str, const char *fmt, const char **ep)
 	dt_time_t res = 0;
 
 	__trans_tfmt(&fmt);
-	for (const char *fp = fmt, *fnext; *fp && *sp; fp = fnext) {
-		const dt_spec_t s = __tok_spec(fp, &fnext);
-
-		if (dt_spec_kind(s) != DT_SPEC_NONE) {
-			if (__strpt_card(&card, sp, s, &sp) < 0) {
-				goto fail;
-			}
-		} else if (*fp != *sp) {
-			goto fail;
-		} else {
-			sp++;
-		}
-	}
-	res = __guess_ttyp(&card);
-	if (res == 0) {
-		goto fail;
+	if (strpt_walk(&card, &sp, fmt) == 0) {
+		res = __guess_ttyp(&card);
 	}
 	if (ep != nullptr) {
-		*ep = sp;
+		*ep = res != 0 ? sp : str;
 	}
 	return res;
-fail:
-	if (ep != nullptr) {
-		*ep = str;
-	}
-	return 0;
 }
 
 size_t dt_strft(char *buf, size_t bsz, const char *fmt, dt_time_t t)
