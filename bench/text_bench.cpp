@@ -10,7 +10,7 @@
 namespace {
 
 // Cutting a typical datetime format into tokens.
-void BM_TokSpec(benchmark::State &state)
+void BM_TokenSpec(benchmark::State &state)
 {
 	const char *fmt = "%Y-%m-%dT%H:%M:%S.%N %Z, %a %-dth %B %s%N";
 	size_t ntok = 0;
@@ -22,7 +22,7 @@ void BM_TokSpec(benchmark::State &state)
 	}
 	state.SetItemsProcessed((int64_t)ntok);
 }
-BENCHMARK(BM_TokSpec);
+BENCHMARK(BM_TokenSpec);
 
 // A long line of numeric fields read one after another.
 std::string number_line()

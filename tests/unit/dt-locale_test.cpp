@@ -46,7 +46,7 @@ bool operator==(const kvt_range_t &a, const Range &b)
 // Each test writes its own locale file and points LOCALE_FILE at it; both
 // name sets are restored afterwards, so the sanitizer build sees every
 // loaded table freed.
-class Locale : public ::testing::Test {
+class DtLocale : public ::testing::Test {
 protected:
 	std::string path;
 
@@ -113,7 +113,7 @@ protected:
 	}
 };
 
-TEST_F(Locale, BuiltinTables)
+TEST_F(DtLocale, BuiltinTables)
 {
 	EXPECT_EQ(kvt_nlong_wday, 8U);
 	EXPECT_EQ(kvt_nabbr_wday, 8U);
@@ -150,7 +150,7 @@ TEST_F(Locale, BuiltinTables)
 	}
 }
 
-TEST_F(Locale, BuiltinNamesReadAndPrint)
+TEST_F(DtLocale, BuiltinNamesReadAndPrint)
 {
 	const struct {
 		const char *text;
@@ -169,7 +169,7 @@ TEST_F(Locale, BuiltinNamesReadAndPrint)
 	EXPECT_EQ(read_name("sunday", kvt_long_wday, kvt_nlong_wday), 7);
 }
 
-TEST_F(Locale, LoadsInputNamesOnly)
+TEST_F(DtLocale, LoadsInputNamesOnly)
 {
 	write(cat({"en\nx\ny\nz\nw\n", de_entry}));
 	ASSERT_EQ(setilocale("de"), 0);
@@ -198,7 +198,7 @@ TEST_F(Locale, LoadsInputNamesOnly)
 	expect_builtin_input();
 }
 
-TEST_F(Locale, LoadsOutputNamesOnly)
+TEST_F(DtLocale, LoadsOutputNamesOnly)
 {
 	write(de_entry);
 	ASSERT_EQ(setflocale("de"), 0);
@@ -212,7 +212,7 @@ TEST_F(Locale, LoadsOutputNamesOnly)
 	expect_builtin_output();
 }
 
-TEST_F(Locale, UnusableFiles)
+TEST_F(DtLocale, UnusableFiles)
 {
 	unlink(path.c_str());
 	EXPECT_EQ(setilocale("de"), -1);
@@ -229,7 +229,7 @@ TEST_F(Locale, UnusableFiles)
 }
 
 // Entries that are absent or broken leave the tables as they are.
-TEST_F(Locale, EntriesNotLoaded)
+TEST_F(DtLocale, EntriesNotLoaded)
 {
 	const struct {
 		const char *what;
@@ -253,7 +253,7 @@ TEST_F(Locale, EntriesNotLoaded)
 }
 
 // A file cut short anywhere inside the entry never loads a part of it.
-TEST_F(Locale, FileCutAnywhere)
+TEST_F(DtLocale, FileCutAnywhere)
 {
 	for (size_t k = 0; k <= de_entry.size(); k++) {
 		SCOPED_TRACE(k);
@@ -269,7 +269,7 @@ TEST_F(Locale, FileCutAnywhere)
 
 // The name is found wherever its bytes first occur; when that occurrence
 // ends a line, the four lines after it are taken.
-TEST_F(Locale, NameFoundInsideAnotherLine)
+TEST_F(DtLocale, NameFoundInsideAnotherLine)
 {
 	write(cat({"xx\nA\tB\nAa\tBb\nC\nCc\nqq\tmyde\n", de_lines}));
 	ASSERT_EQ(setilocale("de"), 0);
@@ -277,7 +277,7 @@ TEST_F(Locale, NameFoundInsideAnotherLine)
 	EXPECT_STREQ(kvt_long_mon[3], "März");
 }
 
-TEST_F(Locale, LineShapes)
+TEST_F(DtLocale, LineShapes)
 {
 	std::string days;
 	for (int i = 1; i <= 15; i++) {
@@ -307,7 +307,7 @@ TEST_F(Locale, LineShapes)
 	EXPECT_TRUE(kvt_rlong_mon == (Range{3, 3}));
 }
 
-TEST_F(Locale, EmptyNameLines)
+TEST_F(DtLocale, EmptyNameLines)
 {
 	write("e\n\n\n\n\n");
 	ASSERT_EQ(setilocale("e"), 0);

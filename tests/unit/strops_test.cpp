@@ -42,7 +42,7 @@ struct LimCase {
 	ptrdiff_t used;
 };
 
-TEST(StrtoiLim, BoundedFields)
+TEST(StropsLim, BoundedFields)
 {
 	const LimCase cases[] = {
 		{"2012-", 1601, 4095, 2012, 4},
@@ -74,7 +74,7 @@ TEST(StrtoiLim, BoundedFields)
 	}
 }
 
-TEST(StrtoiLim, SpacePadded)
+TEST(StropsLim, SpacePadded)
 {
 	const LimCase cases[] = {
 		{" 5", 0, 31, 5, 2},
@@ -98,7 +98,7 @@ TEST(StrtoiLim, SpacePadded)
 	}
 }
 
-TEST(StrtoiSigned, ThirtyTwoBits)
+TEST(StropsSigned, ThirtyTwoBits)
 {
 	const struct {
 		const char *text;
@@ -127,7 +127,7 @@ TEST(StrtoiSigned, ThirtyTwoBits)
 	}
 }
 
-TEST(StrtoiSigned, SixtyFourBits)
+TEST(StropsSigned, SixtyFourBits)
 {
 	const struct {
 		const char *text;
@@ -150,7 +150,7 @@ TEST(StrtoiSigned, SixtyFourBits)
 	}
 }
 
-TEST(Roman, Reading)
+TEST(StropsRoman, Reading)
 {
 	const LimCase cases[] = {
 		{"MMXII", 1, 4095, 2012, 5},
@@ -173,7 +173,7 @@ TEST(Roman, Reading)
 	}
 }
 
-TEST(Roman, Printing)
+TEST(StropsRoman, Printing)
 {
 	const struct {
 		uint32_t v;
@@ -192,7 +192,7 @@ TEST(Roman, Printing)
 }
 
 // Printing and reading back agree over the whole useful range.
-TEST(Roman, RoundTrip)
+TEST(StropsRoman, RoundTrip)
 {
 	for (uint32_t v = 1; v < 5000; v++) {
 		char buf[32];
@@ -206,7 +206,7 @@ TEST(Roman, RoundTrip)
 
 // Short buffers get whole digit groups only: the output is a prefix of the
 // full numeral and never passes the buffer.
-TEST(Roman, EveryBufferSize)
+TEST(StropsRoman, EveryBufferSize)
 {
 	for (uint32_t v : {1994U, 3888U, 2012U, 7U, 4000U}) {
 		char full[32];
@@ -220,7 +220,7 @@ TEST(Roman, EveryBufferSize)
 	}
 }
 
-TEST(Ordinal, Reading)
+TEST(StropsOrdinal, Reading)
 {
 	const struct {
 		const char *text;
@@ -244,7 +244,7 @@ TEST(Ordinal, Reading)
 	}
 }
 
-TEST(Ordinal, Printing)
+TEST(StropsOrdinal, Printing)
 {
 	const struct {
 		const char *printed;	// the output so far
@@ -272,7 +272,7 @@ TEST(Ordinal, Printing)
 	}
 }
 
-TEST(Ordinal, NoRoomNoSuffix)
+TEST(StropsOrdinal, NoRoomNoSuffix)
 {
 	for (size_t room = 0; room < 2; room++) {
 		auto buf = std::make_unique<char[]>(2 + room);
@@ -284,7 +284,7 @@ TEST(Ordinal, NoRoomNoSuffix)
 	EXPECT_EQ(__ordtostr(one + 1, 0, 1), 0U);
 }
 
-TEST(PaddedNumber, Layout)
+TEST(StropsPadded, Layout)
 {
 	const struct {
 		uint32_t v;
@@ -317,7 +317,7 @@ const char *const long_mon_names[] = {
 	"July", "August", "September", "October", "November", "December",
 };
 
-TEST(NameArray, Reading)
+TEST(StropsNames, Reading)
 {
 	const char *const tricky[] = {"Mir", "Ma", "Mar", "", "x"};
 	const struct {
@@ -348,7 +348,7 @@ TEST(NameArray, Reading)
 	}
 }
 
-TEST(NameArray, PrintingEveryBufferSize)
+TEST(StropsNames, PrintingEveryBufferSize)
 {
 	for (size_t i = 0; i < 14; i++) {
 		const std::string name = i < 13 ? long_mon_names[i] : "";
@@ -362,7 +362,7 @@ TEST(NameArray, PrintingEveryBufferSize)
 
 // The character-set routines against the C library's own, over enough sets
 // to wrap the generation counter several times.
-TEST(CharSet, MatchesLibc)
+TEST(StropsCharSet, MatchesLibc)
 {
 	std::mt19937 rng(4711);
 	std::uniform_int_distribution<int> ch(1, 255), len(0, 12);
@@ -393,7 +393,7 @@ TEST(CharSet, MatchesLibc)
 	}
 }
 
-TEST(CharSet, Cases)
+TEST(StropsCharSet, Cases)
 {
 	const char *s = "2012/03";
 	EXPECT_EQ(xstrpbrk(s, "-/"), s + 4);
@@ -419,7 +419,7 @@ TEST(CharSet, Cases)
 	EXPECT_EQ(xstrcspn("abc", ""), 3U);
 }
 
-TEST(CharSet, ExactBuffers)
+TEST(StropsCharSet, ExactBuffers)
 {
 	const char *line = "2012-03-04 tea: 12:00\tmore";
 	const size_t n = std::strlen(line);
@@ -437,7 +437,7 @@ TEST(CharSet, ExactBuffers)
 }
 
 // Readers on text that ends at every position.
-TEST(Readers, TextEndingAnywhere)
+TEST(StropsReaders, TextEndingAnywhere)
 {
 	each_prefix("2012-03-04", [](const char *p) { const char *e; strtoi_lim(p, &e, 1601, 4095); return e; });
 	each_prefix("  31x", [](const char *p) { const char *e; padstrtoi_lim(p, &e, 0, 31); return e; });

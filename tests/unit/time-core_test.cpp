@@ -30,7 +30,7 @@ struct tm tm_of(int secs)
 	return tm;
 }
 
-TEST(TimeLayout, FieldsAndOrder)
+TEST(TimeCoreLayout, FieldsAndOrder)
 {
 	const dt_time_t t = dt_t_make(23, 59, 60, 999999999);
 	EXPECT_EQ(dt_t_hour(t), 23U);
@@ -51,7 +51,7 @@ struct ReadCase {
 	ptrdiff_t used;
 };
 
-TEST(TimeRead, Cases)
+TEST(TimeCoreRead, Cases)
 {
 	const ReadCase cases[] = {
 		{"12:34:56", nullptr, "12:34:56.000000000", 8},
@@ -104,7 +104,7 @@ TEST(TimeRead, Cases)
 }
 
 // Every second of the day, printed by the C library and read back.
-TEST(TimeRead, WholeDayAgainstStrftime)
+TEST(TimeCoreRead, WholeDayAgainstStrftime)
 {
 	const struct {
 		const char *cfmt, *fmt;
@@ -120,7 +120,7 @@ TEST(TimeRead, WholeDayAgainstStrftime)
 	}
 }
 
-TEST(TimeRead, TextEndingAnywhere)
+TEST(TimeCoreRead, TextEndingAnywhere)
 {
 	const char *text = "11:22:33.123456789 PM";
 	const size_t n = std::strlen(text);
@@ -141,7 +141,7 @@ struct PrintCase {
 	const char *want;
 };
 
-TEST(TimePrint, Cases)
+TEST(TimeCorePrint, Cases)
 {
 	const dt_time_t t = dt_t_make(9, 5, 3, 5000000);
 	const PrintCase cases[] = {
@@ -171,7 +171,7 @@ TEST(TimePrint, Cases)
 	}
 }
 
-TEST(TimePrint, WholeDayAgainstStrftime)
+TEST(TimeCorePrint, WholeDayAgainstStrftime)
 {
 	const char *fmts[] = {"%H:%M:%S", "%I %p", "%T", "%H.%M|%S", "%I %P"};
 	for (int s = 0; s < 86400; s += 7) {
@@ -189,7 +189,7 @@ TEST(TimePrint, WholeDayAgainstStrftime)
 // Every buffer size: never past the buffer, NUL-terminated when room is
 // left, and the text a prefix of the full output ("%T" prints all or
 // nothing).
-TEST(TimePrint, EveryBufferSize)
+TEST(TimeCorePrint, EveryBufferSize)
 {
 	const dt_time_t t = dt_t_make(19, 5, 3, 123456789);
 	const char *fmts[] = {"%H:%M:%S.%N %p", "at %-I%P", "%%%t%n", "x %T", "%T y"};
@@ -216,7 +216,7 @@ TEST(TimePrint, EveryBufferSize)
 	EXPECT_EQ(std::string(eight, 8), "19:05:03");
 }
 
-TEST(TimeCard, FormatNames)
+TEST(TimeCoreCard, FormatNames)
 {
 	const struct {
 		const char *fmt;
@@ -234,7 +234,7 @@ TEST(TimeCard, FormatNames)
 	EXPECT_STREQ(hms_dflt, "%H:%M:%S");
 }
 
-TEST(TimeCard, Guess)
+TEST(TimeCoreCard, Guess)
 {
 	strpt_card_t c{};
 	EXPECT_EQ(__guess_ttyp(&c), 0U);
@@ -269,7 +269,7 @@ struct AddCase {
 	int carry;
 };
 
-TEST(TimeAdd, Cases)
+TEST(TimeCoreAdd, Cases)
 {
 	const dt_time_t t0 = dt_t_make(0, 0, 0, 0);
 	const AddCase cases[] = {
@@ -295,7 +295,7 @@ TEST(TimeAdd, Cases)
 	}
 }
 
-TEST(TimeAdd, KeepsOnlyTheMiddleFlag)
+TEST(TimeCoreAdd, KeepsOnlyTheMiddleFlag)
 {
 	const dt_time_t t = dt_t_make(1, 2, 3, 4) | (7U << 1);
 	const dt_time_t r = dt_tadd_s(t, 60, 0);
@@ -305,7 +305,7 @@ TEST(TimeAdd, KeepsOnlyTheMiddleFlag)
 }
 
 // Plain days against the standard library's floor arithmetic.
-TEST(TimeAdd, AgainstChrono)
+TEST(TimeCoreAdd, AgainstChrono)
 {
 	using namespace std::chrono;
 	std::mt19937 rng(20120630);
@@ -327,7 +327,7 @@ TEST(TimeAdd, AgainstChrono)
 	}
 }
 
-TEST(TimeDiff, SecondsNanosecondsAndOrder)
+TEST(TimeCoreDiff, SecondsNanosecondsAndOrder)
 {
 	const dt_time_t ten = dt_t_make(10, 0, 0, 0);
 	const dt_time_t nine = dt_t_make(9, 0, 0, 0);
@@ -351,7 +351,7 @@ TEST(TimeDiff, SecondsNanosecondsAndOrder)
 	EXPECT_EQ(dt_tcmp(dt_tadd_s(ten, 86400, 0), ten), 0);
 }
 
-TEST(TimeNow, AgreesWithTheSystemClock)
+TEST(TimeCoreNow, AgreesWithTheSystemClock)
 {
 	for (int attempt = 0; attempt < 3; attempt++) {
 		const time_t before = time(nullptr);

@@ -111,7 +111,7 @@ const TokCase tok_cases[] = {
 	{"", 0, {DT_SPEC_NONE, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
 };
 
-TEST(TokSpec, CutsOneTokenPerCase)
+TEST(TokenSpec, CutsOneTokenPerCase)
 {
 	for (const auto &c : tok_cases) {
 		SCOPED_TRACE(c.fmt);
@@ -128,7 +128,7 @@ TEST(TokSpec, CutsOneTokenPerCase)
 // Every character after "%": the known letters give a specifier; anything
 // else (modifiers included, as the format then ends) gives a literal "%"
 // token that stops at or before the NUL.
-TEST(TokSpec, EveryCharacterAfterPercent)
+TEST(TokenSpec, EveryCharacterAfterPercent)
 {
 	const std::string letters = "%AaBbhCcDjdFGgHIMmNnPpQqSsTtUuVWwYyZ";
 
@@ -150,7 +150,7 @@ TEST(TokSpec, EveryCharacterAfterPercent)
 
 // Walking whole formats: the consumers' loop visits every token once and
 // stops at the NUL.
-TEST(TokSpec, WalksFormats)
+TEST(TokenSpec, WalksFormats)
 {
 	struct {
 		const char *fmt;
@@ -176,7 +176,7 @@ TEST(TokSpec, WalksFormats)
 
 // A format ending at every position never makes the tokeniser read past its
 // NUL (checked by the sanitizer build with exactly sized copies).
-TEST(TokSpec, NeverReadsPastTheEnd)
+TEST(TokenSpec, NeverReadsPastTheEnd)
 {
 	const char *formats[] = {
 		"%s%N", "%dthB", "%-0_Orjthb", "%Cth", "%s%", "%0", "%dt", "%jt",
@@ -198,7 +198,7 @@ TEST(TokSpec, NeverReadsPastTheEnd)
 	}
 }
 
-TEST(TokSpec, AccessorsRoundTrip)
+TEST(TokenSpec, AccessorsRoundTrip)
 {
 	dt_spec_t s = 0;
 	s = dt_spec_set_kind(s, DT_SPEC_MON_NAME);
