@@ -1,0 +1,40 @@
+/* date-core: routines shared inside the library (not installed). */
+#ifndef KALVO_DATE_CORE_INTERNAL_H
+#define KALVO_DATE_CORE_INTERNAL_H
+
+#include "date-core.h"
+
+DT_BEGIN_DECLS
+
+/* Weekday (1 Monday .. 7 Sunday) of 1 January of year y. */
+dt_dow_t __get_jan01_wday(unsigned year);
+
+/* Day of month of the c-th w of a ymcw date (a missing fifth gives the
+ * fourth); 0 when the value denotes no day. */
+unsigned __ymcw_get_mday(dt_ymcw_t x);
+/* Day of month of a bizda date under its param; 0 when there is none. */
+unsigned __bizda_get_mday(dt_bizda_t x, unsigned param);
+/* Business day of the year of a bizda date under its param; 0 when there
+ * is none (a reference other than ultimo). */
+unsigned __bizda_get_yday(dt_bizda_t x, unsigned param);
+/* Calendar year of the day a ywd date denotes. */
+unsigned __ywd_get_year(dt_ywd_t x);
+/* ISO week date from a week count c of convention wk_cnt and weekday w
+ * (0-7, 0 read as Thursday). */
+dt_ywd_t __make_ywd_c(unsigned year, unsigned c, unsigned w, unsigned wk_cnt);
+
+/* Conversions to bare payloads; 0 when the source does not convert. */
+dt_ymd_t dt_conv_to_ymd(dt_date_t d);
+dt_ymcw_t dt_conv_to_ymcw(dt_date_t d);
+dt_ywd_t dt_conv_to_ywd(dt_date_t d);
+dt_yd_t dt_conv_to_yd(dt_date_t d);
+
+/* Payload-level steps. */
+dt_ymd_t __ymd_add_d(dt_ymd_t x, int n);
+dt_bizda_t __bizda_add_d(dt_bizda_t x, int n);
+dt_ymcw_t __ymcw_add_w(dt_ymcw_t x, int n);
+dt_ywd_t __ywd_add_w(dt_ywd_t x, int n);
+
+DT_END_DECLS
+
+#endif

@@ -1,0 +1,848 @@
+// date-core: packed dates, calendar facts, conversions, arithmetic,
+// differences and comparison.  Calendar facts are checked against
+// std::chrono (and strftime/strptime for the Sunday and Monday week counts)
+// over every day that the day-count encoding covers.
+#include "date-core.h"
+#include "date-core-internal.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <ctime>
+#include <random>
+#include <vector>
+
+namespace {
+
+namespace chr = std::chrono;
+
+const chr::sys_days kDaisy0 = chr::sys_days{chr::year{1600} / 12 / 31};
+constexpr uint32_t kDaisyMax = DT_DAISY_MAX;
+
+chr::sys_days day_of(int64_t daisy)
+{
+	return kDaisy0 + chr::days{daisy};
+}
+
+int64_t daisy_of(chr::sys_days sd)
+{
+	return (sd - kDaisy0).count();
+}
+
+unsigned iso_wday(chr::sys_days sd)
+{
+	return chr::weekday{sd}.iso_encoding();
+}
+
+// Everything the test knows about one day, from std::chrono alone.
+struct Day {
+	int64_t daisy;
+	unsigned y, m, d, wd, yday;
+	unsigned isoy, isow;
+	int hang;
+};
+
+Day facts(int64_t daisy)
+{
+	chr::sys_days sd = day_of(daisy);
+	chr::year_month_day ymd{sd};
+	Day r;
+	r.daisy = daisy;
+	r.y = (unsigned)(int)ymd.year();
+	r.m = (unsigned)ymd.month();
+	r.d = (unsigned)ymd.day();
+	r.wd = iso_wday(sd);
+	r.yday = (unsigned)(sd - chr::sys_days{ymd.year() / 1 / 1}).count() + 1U;
+	// the ISO year is the year of the week's Thursday
+	chr::sys_days thu = sd - chr::days{r.wd - 1} + chr::days{3};
+	chr::year iy = chr::year_month_day{thu}.year();
+	r.isoy = (unsigned)(int)iy;
+	r.isow = (unsigned)(thu - chr::sys_days{iy / 1 / 1}).count() / 7U + 1U;
+	// Monday of ISO week 1 is day 1 + hang of the ISO year
+	chr::sys_days jan1 = chr::sys_days{iy / 1 / 1};
+	chr::sys_days wk1 = jan1 + chr::days{3} - chr::days{iso_wday(jan1 + chr::days{3}) - 1};
+	r.hang = (int)(wk1 - jan1).count();
+	return r;
+}
+
+dt_date_t ymd_date(unsigned y, unsigned m, unsigned d)
+{
+	return dt_make_date(DT_YMD, dt_make_ymd(y, m, d));
+}
+
+dt_date_t daisy_date(uint32_t x)
+{
+	return dt_make_date(DT_DAISY, x);
+}
+
+uint32_t jdn_bits(double v)
+{
+	float f = (float)v;
+	uint32_t x;
+	std::memcpy(&x, &f, sizeof x);
+	return x;
+}
+
+// The day in every encoding, built from the facts alone.
+struct Encodings {
+	dt_date_t e[11];
+};
+
+Encodings encode(const Day &x)
+{
+	chr::sys_days sd = day_of(x.daisy);
+	Encodings r{};
+	r.e[DT_YMD] = ymd_date(x.y, x.m, x.d);
+	r.e[DT_YMCW] = dt_make_date(DT_YMCW, dt_make_ymcw(x.y, x.m, (x.d - 1U) / 7U + 1U, x.wd));
+	r.e[DT_YWD] = dt_make_date(DT_YWD, dt_make_ywd(x.isoy, x.isow, x.wd, x.hang));
+	r.e[DT_YD] = dt_make_date(DT_YD, dt_make_yd(x.y, (int)x.yday));
+	r.e[DT_DAISY] = daisy_date((uint32_t)x.daisy);
+	// Julian date at 00:00 from the Unix epoch's 2440587.5
+	double jd = (double)(sd - chr::sys_days{}).count() + 2440587.5;
+	r.e[DT_JDN] = dt_make_date(DT_JDN, jdn_bits(jd));
+	// Lilian day 1 is 1582-10-15; MATLAB day 1 is 0000-01-01
+	auto lil = (sd - chr::sys_days{chr::year{1582} / 10 / 15}).count() + 1;
+	auto mat = (sd - chr::sys_days{chr::year{0} / 1 / 1}).count() + 1;
+	r.e[DT_LDN] = dt_make_date(DT_LDN, (uint32_t)lil);
+	r.e[DT_MDN] = dt_make_date(DT_MDN, (uint32_t)mat);
+	return r;
+}
+
+const dt_dtyp_t kDayTypes[] = {DT_YMD, DT_YMCW, DT_YWD, DT_YD, DT_DAISY, DT_JDN, DT_LDN, DT_MDN};
+
+// strftime of a week count (%U or %W) of a day.
+int strf_week(const Day &x, const char *fmt)
+{
+	struct tm tm {};
+	tm.tm_year = (int)x.y - 1900;
+	tm.tm_mon = (int)x.m - 1;
+	tm.tm_mday = (int)x.d;
+	tm.tm_yday = (int)x.yday - 1;
+	tm.tm_wday = (int)(x.wd % 7U);
+	char buf[8];
+	strftime(buf, sizeof buf, fmt, &tm);
+	return atoi(buf);
+}
+
+// ---------------------------------------------------------------------------
+// Calendar facts
+
+TEST(DateCoreFacts, YearFactsMatchChrono)
+{
+	for (unsigned y = 0; y <= 4095; y++) {
+		chr::year cy{(int)y};
+		ASSERT_EQ((unsigned)__get_jan01_wday(y), iso_wday(chr::sys_days{cy / 1 / 1})) << y;
+		// ISO weeks: the week of 28 December
+		Day dec28 = facts(daisy_of(chr::sys_days{cy / 12 / 28}));
+		ASSERT_EQ(__get_isowk(y), dec28.isow) << y;
+		for (unsigned m = 1; m <= 12; m++) {
+			chr::year_month_day_last last{cy / chr::month{m} / chr::last};
+			ASSERT_EQ(__get_mdays(y, m), (unsigned)last.day()) << y << '-' << m;
+		}
+	}
+	EXPECT_EQ(__get_mdays(2012, 0), 0U);
+	EXPECT_EQ(__get_mdays(2012, 13), 0U);
+}
+
+TEST(DateCoreFacts, BusinessDaysPerMonthMatchChrono)
+{
+	for (unsigned y = 1601; y <= 4094; y++) {
+		for (unsigned m = 1; m <= 12; m++) {
+			chr::year_month ym{chr::year{(int)y}, chr::month{m}};
+			unsigned n = 0;
+			for (chr::sys_days sd{ym / 1}; sd <= chr::sys_days{ym / chr::last}; sd += chr::days{1}) {
+				n += iso_wday(sd) <= 5U;
+			}
+			ASSERT_EQ(__get_bdays(y, m), n) << y << '-' << m;
+		}
+	}
+	// outside 1-12 there is no month to count
+	EXPECT_EQ(__get_bdays(2012, 0), 0U);
+	EXPECT_EQ(__get_bdays(2012, 13), 0U);
+}
+
+TEST(DateCoreFacts, FixupsClamp)
+{
+	struct {
+		dt_date_t in, out;
+	} cases[] = {
+		{ymd_date(2013, 4, 31), ymd_date(2013, 4, 30)},
+		{ymd_date(2011, 2, 31), ymd_date(2011, 2, 28)},
+		{ymd_date(2012, 2, 31), ymd_date(2012, 2, 29)},
+		{ymd_date(2013, 13, 40), ymd_date(2013, 13, 40)},
+		{ymd_date(2013, 0, 40), ymd_date(2013, 0, 40)},
+		// fifth Monday of February 2012 (four Mondays) becomes the fourth
+		{dt_make_date(DT_YMCW, dt_make_ymcw(2012, 2, 5, 1)), dt_make_date(DT_YMCW, dt_make_ymcw(2012, 2, 4, 1))},
+		{dt_make_date(DT_YMCW, dt_make_ymcw(2012, 1, 5, 1)), dt_make_date(DT_YMCW, dt_make_ymcw(2012, 1, 5, 1))},
+		{dt_make_date(DT_YMCW, dt_make_ymcw(2012, 2, 5, 0)), dt_make_date(DT_YMCW, dt_make_ymcw(2012, 2, 5, 0))},
+		// February 2011 has 20 business days
+		{dt_make_date(DT_BIZDA, dt_make_bizda(2011, 2, 23)), dt_make_date(DT_BIZDA, dt_make_bizda(2011, 2, 20))},
+		{dt_make_date(DT_YWD, dt_make_ywd(2014, 53, 1, -2)), dt_make_date(DT_YWD, dt_make_ywd(2014, 52, 1, -2))},
+		{dt_make_date(DT_YWD, dt_make_ywd(2015, 53, 1, -3)), dt_make_date(DT_YWD, dt_make_ywd(2015, 53, 1, -3))},
+		{dt_make_date(DT_YD, dt_make_yd(2013, 366)), dt_make_date(DT_YD, dt_make_yd(2013, 365))},
+		{dt_make_date(DT_YD, dt_make_yd(2012, 367)), dt_make_date(DT_YD, dt_make_yd(2012, 366))},
+		{dt_make_date(DT_YD, dt_make_yd(2100, 366)), dt_make_date(DT_YD, dt_make_yd(2100, 365))},
+		{daisy_date(5000000), daisy_date(5000000)},
+	};
+	for (const auto &c : cases) {
+		EXPECT_EQ(dt_dfixup(c.in | DT_FIX_BIT), c.out | DT_FIX_BIT) << std::hex << c.in;
+	}
+	// a ymd day beyond its month becomes the month's last day, in every month
+	for (unsigned y = 1; y <= 4095; y += 7) {
+		for (unsigned m = 1; m <= 12; m++) {
+			unsigned last = (unsigned)chr::year_month_day_last{chr::year{(int)y} / chr::month{m} / chr::last}.day();
+			for (unsigned d = 1; d <= 63; d++) {
+				ASSERT_EQ(__ymd_fixup(dt_make_ymd(y, m, d)), dt_make_ymd(y, m, d < last ? d : last));
+			}
+		}
+	}
+}
+
+// ---------------------------------------------------------------------------
+// Every day of the day-count range
+
+TEST(DateCoreDays, GettersAndConversionsMatchChrono)
+{
+	unsigned bmon = 0, byear = 0;
+	for (int64_t daisy = 1; daisy <= kDaisyMax; daisy++) {
+		Day x = facts(daisy);
+		Encodings enc = encode(x);
+		if (x.d == 1U) {
+			bmon = 0;
+		}
+		if (x.yday == 1U) {
+			byear = 0;
+		}
+		bool wkday = x.wd <= 5U;
+		bmon += wkday;
+		byear += wkday;
+
+		dt_date_t ymd = enc.e[DT_YMD];
+		ASSERT_EQ(__daisy_to_ymd((uint32_t)daisy), dt_date_payload(ymd)) << daisy;
+		ASSERT_EQ(dt_conv_to_daisy(ymd), (uint32_t)daisy) << daisy;
+		ASSERT_EQ((unsigned)dt_get_wday(ymd), x.wd) << daisy;
+		ASSERT_EQ((unsigned)dt_get_wday(enc.e[DT_DAISY]), x.wd) << daisy;
+		ASSERT_EQ((unsigned)dt_get_yday(ymd), x.yday) << daisy;
+		ASSERT_EQ(dt_get_bday(ymd), wkday ? (int)bmon : -1) << daisy;
+		ASSERT_EQ(dt_get_wcnt_year(ymd, DT_WCNT_ISO), (int)x.isow) << daisy;
+		ASSERT_EQ(dt_get_wcnt_year(ymd, DT_WCNT_ABS), (int)(x.yday - 1U) / 7 + 1) << daisy;
+		ASSERT_EQ(dt_get_wcnt_year(enc.e[DT_YD], DT_WCNT_ISO), (int)x.isow) << daisy;
+		ASSERT_EQ(dt_get_wcnt_year(enc.e[DT_YWD], DT_WCNT_SUN), strf_week(x, "%U")) << daisy;
+		ASSERT_EQ(dt_get_wcnt_year(enc.e[DT_DAISY], DT_WCNT_MON), strf_week(x, "%W")) << daisy;
+		int wsun = dt_get_wcnt_year(ymd, DT_WCNT_SUN);
+		int wmon = dt_get_wcnt_year(ymd, DT_WCNT_MON);
+		ASSERT_EQ(wsun, strf_week(x, "%U")) << daisy;
+		ASSERT_EQ(wmon, strf_week(x, "%W")) << daisy;
+
+		// a week count of each convention builds the ISO week date back
+		ASSERT_EQ(__make_ywd_c(x.y, (unsigned)wsun, x.wd, DT_WCNT_SUN), dt_date_payload(enc.e[DT_YWD])) << daisy;
+		ASSERT_EQ(__make_ywd_c(x.y, (unsigned)wmon, x.wd, DT_WCNT_MON), dt_date_payload(enc.e[DT_YWD])) << daisy;
+		ASSERT_EQ(__make_ywd_c(x.y, (x.yday - 1U) / 7U + 1U, x.wd, DT_WCNT_ABS), dt_date_payload(enc.e[DT_YWD])) << daisy;
+		ASSERT_EQ(__make_ywd_c(x.isoy, x.isow, x.wd, DT_WCNT_ISO), dt_date_payload(enc.e[DT_YWD])) << daisy;
+
+		// business days: the count from the start and back from the end
+		if (wkday) {
+			unsigned total = __get_bdays(x.y, x.m);
+			dt_date_t after = dt_make_date(DT_BIZDA, dt_make_bizda(x.y, x.m, bmon));
+			dt_date_t before = dt_make_bizda_date(dt_make_bizda(x.y, x.m, total - bmon),
+							      dt_make_bizda_param(DT_BIZDA_BEFORE, 0));
+			ASSERT_EQ(dt_dconv(DT_YMD, after), ymd) << daisy;
+			ASSERT_EQ(dt_dconv(DT_YMD, before), ymd) << daisy;
+			ASSERT_EQ(dt_dconv(DT_DAISY, before), enc.e[DT_DAISY]) << daisy;
+			ASSERT_EQ(dt_get_yday(after), (int)byear) << daisy;
+			ASSERT_EQ(dt_get_yday(before), (int)byear) << daisy;
+			ASSERT_EQ((unsigned)dt_get_wday(before), x.wd) << daisy;
+			ASSERT_EQ(dt_dconv(DT_YMCW, before), enc.e[DT_YMCW]) << daisy;
+		}
+
+		// every encoding to ymd and back; the full matrix on a stride
+		for (dt_dtyp_t s : kDayTypes) {
+			ASSERT_EQ(dt_dconv(DT_YMD, enc.e[s]), ymd) << daisy << " from " << s;
+			ASSERT_EQ(dt_dconv(s, ymd), enc.e[s]) << daisy << " to " << s;
+		}
+		if (daisy % 13 == 0) {
+			for (dt_dtyp_t s : kDayTypes) {
+				for (dt_dtyp_t t : kDayTypes) {
+					ASSERT_EQ(dt_dconv(t, enc.e[s]), enc.e[t]) << daisy << ' ' << s << "->" << t;
+				}
+				ASSERT_EQ((unsigned)dt_get_wday(dt_dconv(DT_YMCW, enc.e[s])), x.wd);
+			}
+			ASSERT_EQ(dt_get_yday(enc.e[DT_YMCW]), (int)x.yday);
+			ASSERT_EQ(dt_get_yday(enc.e[DT_DAISY]), (int)x.yday);
+			ASSERT_EQ(dt_get_mday(enc.e[DT_YMCW]), (int)x.d);
+			ASSERT_EQ(dt_get_mday(enc.e[DT_DAISY]), (int)x.d);
+			ASSERT_EQ(dt_get_year(enc.e[DT_DAISY]), (int)x.y);
+			ASSERT_EQ(dt_get_mon(enc.e[DT_DAISY]), (int)x.m);
+			ASSERT_EQ(dt_get_mon(enc.e[DT_YWD]), (int)x.m);
+			ASSERT_EQ(dt_get_wcnt_mon(enc.e[DT_YWD]), (int)(x.d - 1U) / 7 + 1);
+			ASSERT_EQ(dt_get_bday(enc.e[DT_YMCW]), wkday ? (int)bmon : -1);
+			ASSERT_EQ(dt_get_bday(enc.e[DT_DAISY]), wkday ? (int)bmon : -1);
+			// the c-th weekday of the month is the c-th of the year too
+			unsigned nth = (x.yday - 1U) / 7U + 1U;
+			ASSERT_EQ(__ymcw_get_yday(dt_date_payload(enc.e[DT_YMCW])), nth);
+		}
+	}
+}
+
+TEST(DateCoreDays, WeekCountsReadByStrptime)
+{
+	// glibc computes the day from %Y, %U/%W and the weekday
+	for (int64_t daisy = 1; daisy <= kDaisyMax; daisy += 97) {
+		Day x = facts(daisy);
+		if (x.y < 1900U) {
+			continue;
+		}
+		for (unsigned k : {DT_WCNT_SUN, DT_WCNT_MON}) {
+			char buf[32];
+			snprintf(buf, sizeof buf, "%u-%02d-%u", x.y, dt_get_wcnt_year(ymd_date(x.y, x.m, x.d), k), x.wd % 7U);
+			struct tm tm {};
+			ASSERT_NE(strptime(buf, k == DT_WCNT_SUN ? "%Y-%U-%w" : "%Y-%W-%w", &tm), nullptr);
+			ASSERT_EQ(tm.tm_yday + 1, (int)x.yday) << buf;
+		}
+	}
+	// a year that begins on a Friday: week 1 of %W starts on 4 January
+	dt_date_t d = dt_make_date(DT_YWD, __make_ywd_c(2016, 1, 1, DT_WCNT_MON));
+	EXPECT_EQ(dt_dconv(DT_YMD, d), ymd_date(2016, 1, 4));
+	struct tm tm {};
+	ASSERT_NE(strptime("2016-01-1", "%Y-%W-%u", &tm), nullptr);
+	EXPECT_EQ(tm.tm_mday, 4);
+}
+
+TEST(DateCoreDays, OutOfRangeDayCountsConvertToNothing)
+{
+	EXPECT_EQ(dt_dconv(DT_YMD, daisy_date(0)), dt_make_date(DT_YMD, 0));
+	EXPECT_EQ(dt_dconv(DT_YMD, daisy_date(kDaisyMax + 1)), dt_make_date(DT_YMD, 0));
+	EXPECT_EQ(dt_conv_to_daisy(ymd_date(1600, 12, 31)), 0U);
+	EXPECT_EQ(dt_conv_to_daisy(ymd_date(1, 1, 1)), 0U);
+	EXPECT_EQ(dt_conv_to_daisy(ymd_date(4094, 5, 5)), 0U);
+	EXPECT_EQ(dt_dconv(DT_LDN, ymd_date(1500, 1, 1)), dt_make_date(DT_LDN, 0));
+	EXPECT_EQ(dt_dconv(DT_DAISY, dt_make_date(DT_LDN, 6653)), dt_make_date(DT_DAISY, 0));
+	EXPECT_EQ(dt_dconv(DT_DAISY, dt_make_date(DT_LDN, 6654)), dt_make_date(DT_DAISY, 1));
+	EXPECT_EQ(dt_dconv(DT_DAISY, dt_make_date(DT_MDN, 12)), dt_make_date(DT_DAISY, 0));
+	// conversions outside the day counts' range still work between calendars
+	Day x = facts(daisy_of(chr::sys_days{chr::year{1234} / 5 / 6}));
+	EXPECT_EQ(dt_dconv(DT_YMD, encode(x).e[DT_YWD]), ymd_date(1234, 5, 6));
+	EXPECT_EQ(dt_dconv(DT_YD, ymd_date(4095, 12, 31)), dt_make_date(DT_YD, dt_make_yd(4095, 365)));
+	EXPECT_EQ(dt_dconv(DT_BIZSI, ymd_date(2012, 1, 1)), 0U);
+	EXPECT_EQ(dt_dconv(DT_UNK, ymd_date(2012, 1, 1)), 0U);
+	EXPECT_EQ(dt_dconv((dt_dtyp_t)12, ymd_date(2012, 1, 1)), 0U);
+	// bizda converts only from bizda
+	EXPECT_EQ(dt_dconv(DT_BIZDA, ymd_date(2012, 1, 2)), dt_make_date(DT_BIZDA, 0));
+}
+
+// ---------------------------------------------------------------------------
+// Getters whose rules only this library defines
+
+TEST(DateCoreGetters, EncodingSpecificFields)
+{
+	dt_date_t b1 = dt_make_date(DT_BIZDA, dt_make_bizda(2012, 1, 1));
+	EXPECT_EQ(dt_get_wday(b1), DT_MONDAY);
+	EXPECT_EQ(dt_get_mday(b1), 2);
+	EXPECT_EQ(dt_get_quarter(b1), 1);
+	EXPECT_EQ(dt_get_quarter(ymd_date(2012, 12, 1)), 4);
+	EXPECT_EQ(dt_get_quarter(ymd_date(2012, 13, 1)), 0);
+	EXPECT_EQ(dt_get_quarter(daisy_date(1)), 0);
+	// ywd week 1 of 2015 starts on 29 December 2014
+	dt_date_t w = dt_make_date(DT_YWD, dt_make_ywd(2015, 1, 1, -3));
+	EXPECT_EQ(dt_get_yday(w), -2);
+	EXPECT_EQ(dt_get_mon(w), 12);
+	EXPECT_EQ(dt_get_year(w), 0);
+	EXPECT_EQ(__ywd_get_year(dt_make_ywd(2015, 1, 1, -3)), 2014U);
+	EXPECT_EQ(__ywd_get_year(dt_make_ywd(2015, 53, 5, -3)), 2016U);
+	EXPECT_EQ(__ywd_get_year(dt_make_ywd(2015, 20, 0, -3)), 2015U);
+	// ymcw: the fifth Monday of January 2012 is the 30th; of February the fourth
+	EXPECT_EQ(dt_get_mday(dt_make_date(DT_YMCW, dt_make_ymcw(2012, 1, 5, 1))), 30);
+	EXPECT_EQ(dt_get_mday(dt_make_date(DT_YMCW, dt_make_ymcw(2012, 2, 5, 1))), 27);
+	// the week count of the year of a ymcw date is its weekday's count
+	EXPECT_EQ(dt_get_wcnt_year(dt_make_date(DT_YMCW, dt_make_ymcw(2012, 2, 1, 1)), DT_WCNT_ISO), 6);
+	EXPECT_EQ(dt_get_wcnt_year(b1, DT_WCNT_ISO), 0);
+	EXPECT_EQ(__ymd_get_count(dt_make_ymd(2012, 1, 15)), 3U);
+	// Saturday 2012-01-07 has no business day; Monday 9th is the sixth
+	EXPECT_EQ(dt_get_bday(ymd_date(2012, 1, 7)), -1);
+	EXPECT_EQ(dt_get_bday(ymd_date(2012, 1, 9)), 6);
+	EXPECT_EQ(dt_get_bday(ymd_date(2012, 1, 0)), 0);
+	EXPECT_EQ(dt_get_bday(dt_make_date(DT_YMCW, dt_make_ymcw(2012, 1, 2, 1))), 6);
+	// business week of the month: the last five business days are week 5
+	EXPECT_EQ(dt_get_wcnt_mon(dt_make_date(DT_BIZDA, dt_make_bizda(2012, 1, 17))), 4);
+	EXPECT_EQ(dt_get_wcnt_mon(dt_make_date(DT_BIZDA, dt_make_bizda(2012, 1, 18))), 5);
+	EXPECT_EQ(dt_get_wcnt_mon(dt_make_date(DT_BIZDA, dt_make_bizda(2012, 1, 6))), 2);
+	// week counts of ymd 2012-01-01, a Sunday
+	dt_date_t sun = ymd_date(2012, 1, 1);
+	EXPECT_EQ(dt_get_wcnt_year(sun, DT_WCNT_SUN), 1);
+	EXPECT_EQ(dt_get_wcnt_year(sun, DT_WCNT_MON), 0);
+	EXPECT_EQ(dt_get_wcnt_year(sun, DT_WCNT_ISO), 52);
+	EXPECT_EQ(dt_get_wcnt_year(sun, DT_WCNT_ABS), 1);
+	// no getter serves the day numbers
+	for (dt_dtyp_t t : {DT_JDN, DT_LDN, DT_MDN, DT_BIZSI, DT_UNK}) {
+		dt_date_t d = dt_make_date(t, 700000);
+		EXPECT_EQ(dt_get_year(d) | dt_get_mon(d) | dt_get_mday(d) | (int)dt_get_wday(d) | dt_get_yday(d)
+				  | dt_get_wcnt_mon(d) | dt_get_wcnt_year(d, 2) | dt_get_bday(d) | dt_get_quarter(d),
+			  0)
+			<< t;
+	}
+}
+
+TEST(DateCoreGetters, BusinessDayReferences)
+{
+	// January 2012 has 22 business days; B is counted back from the count
+	const unsigned before = dt_make_bizda_param(DT_BIZDA_BEFORE, 0);
+	const unsigned after = dt_make_bizda_param(DT_BIZDA_AFTER, 0);
+	dt_date_t a = dt_make_bizda_date(dt_make_bizda(2012, 1, 20), after);
+	dt_date_t b = dt_make_bizda_date(dt_make_bizda(2012, 1, 2), before);
+	EXPECT_EQ(dt_get_bday(a), 20);
+	EXPECT_EQ(dt_get_bday(b), 20);
+	EXPECT_EQ(dt_get_mday(b), 27);
+	EXPECT_EQ(dt_get_wday(b), DT_FRIDAY);
+	EXPECT_EQ(dt_get_bday_q(a, after), 20);
+	EXPECT_EQ(dt_get_bday_q(a, before), 2);
+	EXPECT_EQ(dt_get_bday_q(b, before), 2);
+	EXPECT_EQ(dt_get_bday_q(b, after), 20);
+	EXPECT_EQ(dt_get_bday_q(a, dt_make_bizda_param(DT_BIZDA_AFTER, 3)), 0);
+	EXPECT_EQ(dt_get_bday_q(ymd_date(2012, 1, 27), after), 20);
+	EXPECT_EQ(dt_get_bday_q(ymd_date(2012, 1, 27), before), -1);
+	// converting clears the param and keeps the day
+	EXPECT_EQ(dt_dconv(DT_BIZDA, b), dt_make_date(DT_BIZDA, dt_make_bizda(2012, 1, 20)));
+	// a reference other than ultimo has no business day
+	dt_date_t r = dt_make_bizda_date(dt_make_bizda(2012, 1, 2), dt_make_bizda_param(DT_BIZDA_AFTER, 5));
+	EXPECT_EQ(dt_get_bday(r), 0);
+	EXPECT_EQ(dt_get_yday(r), 0);
+	EXPECT_EQ(dt_conv_to_daisy(r), 0U);
+	// bd 0 denotes no day
+	dt_date_t z = dt_make_date(DT_BIZDA, dt_make_bizda(2012, 1, 0));
+	EXPECT_EQ(dt_get_mday(z), 0);
+	EXPECT_EQ(dt_get_wday(z), DT_NODOW);
+	EXPECT_EQ(dt_dconv(DT_YMD, z), dt_make_date(DT_YMD, 0));
+	// business day 30 lies beyond every month
+	EXPECT_EQ(dt_get_mday(dt_make_date(DT_BIZDA, dt_make_bizda(2012, 1, 30))), 0);
+	// business day of the year in February and March of leap years
+	for (unsigned y : {2012U, 2016U, 2000U, 2024U, 2013U}) {
+		for (unsigned m : {2U, 3U, 12U}) {
+			int n = 0;
+			chr::sys_days end{chr::year{(int)y} / chr::month{m} / 1};
+			for (chr::sys_days sd{chr::year{(int)y} / 1 / 1}; sd <= end; sd += chr::days{1}) {
+				n += iso_wday(sd) <= 5U;
+			}
+			unsigned bd = dt_get_bday(dt_make_date(DT_YMD, dt_make_ymd(y, m, 1)));
+						if (bd == (unsigned)-1) {
+				n++;
+			}
+			EXPECT_EQ(dt_get_yday(dt_make_date(DT_BIZDA, dt_make_bizda(y, m, 1))), n) << y << '-' << m;
+		}
+	}
+}
+
+TEST(DateCoreGetters, TodayMatchesTheClock)
+{
+	for (int tries = 0; tries < 3; tries++) {
+		chr::sys_days before = chr::floor<chr::days>(chr::system_clock::now());
+		dt_date_t ymd = dt_date(DT_YMD), daisy = dt_date(DT_DAISY), ymcw = dt_date(DT_YMCW);
+		dt_date_t jdn = dt_date(DT_JDN);
+		chr::sys_days after = chr::floor<chr::days>(chr::system_clock::now());
+		if (before != after) {
+			continue;
+		}
+		Encodings e = encode(facts(daisy_of(before)));
+		EXPECT_EQ(ymd, e.e[DT_YMD]);
+		EXPECT_EQ(daisy, e.e[DT_DAISY]);
+		EXPECT_EQ(jdn, e.e[DT_JDN]);
+		EXPECT_EQ(dt_date(DT_YWD), e.e[DT_YWD]);
+		EXPECT_EQ(dt_date(DT_YD), e.e[DT_YD]);
+		// the current ymcw date keeps Sunday as 0
+		dt_ymcw_t w = dt_date_payload(e.e[DT_YMCW]);
+		EXPECT_EQ(ymcw, dt_make_date(DT_YMCW, dt_make_ymcw(dt_ymcw_y(w), dt_ymcw_m(w), dt_ymcw_c(w), dt_ymcw_w(w) % 7U)));
+		EXPECT_EQ(dt_date(DT_BIZDA), dt_make_date(DT_BIZDA, 0));
+		EXPECT_EQ(dt_date(DT_BIZSI), dt_make_date(DT_BIZSI, 0));
+		EXPECT_EQ(dt_date((dt_dtyp_t)11), 0U);
+		return;
+	}
+	FAIL() << "the day changed three times";
+}
+
+// ---------------------------------------------------------------------------
+// Arithmetic
+
+// n business days from a day, by walking day by day.
+int64_t walk_bdays(int64_t daisy, int64_t n)
+{
+	int64_t step = n > 0 ? 1 : -1;
+	for (int64_t left = n > 0 ? n : -n; left > 0;) {
+		daisy += step;
+		left -= iso_wday(day_of(daisy)) <= 5U;
+	}
+	return daisy;
+}
+
+bool in_range(int64_t daisy)
+{
+	return daisy >= 1 && daisy <= kDaisyMax;
+}
+
+TEST(DateCoreAdd, DaysAndWeeksMatchChrono)
+{
+	const int amounts[] = {1, -1, 2, -3, 6, -7, 13, 28, -29, 31, -59, 365, -366, 1000, -10000, 123457, -654321};
+	for (int64_t daisy = 1; daisy <= kDaisyMax; daisy++) {
+		bool wide = daisy % 37 == 0;
+		Encodings from = encode(facts(daisy));
+		for (int n : amounts) {
+			if (!wide && n != 1 && n != -1 && n != 31) {
+				continue;
+			}
+			if (in_range(daisy + n)) {
+				Encodings to = encode(facts(daisy + n));
+				for (dt_dtyp_t t : kDayTypes) {
+					ASSERT_EQ(dt_dadd_d(from.e[t], n), to.e[t]) << daisy << '+' << n << ' ' << t;
+				}
+				ASSERT_EQ(dt_dadd(from.e[DT_YMD], dt_make_ddur(DT_DUR_DAYS, n)), to.e[DT_YMD]);
+			}
+			if (wide && in_range(daisy + 7 * (int64_t)n)) {
+				Encodings to = encode(facts(daisy + 7 * (int64_t)n));
+				for (dt_dtyp_t t : kDayTypes) {
+					ASSERT_EQ(dt_dadd_w(from.e[t], n), to.e[t]) << daisy << '+' << n << "w " << t;
+				}
+			}
+		}
+	}
+}
+
+TEST(DateCoreAdd, BusinessDaysMatchAWalk)
+{
+	const int amounts[] = {1, -1, 2, -2, 3, -4, 5, -5, 6, -9, 10, -23, 100, -250, 1000, -1000};
+	for (int64_t daisy = 1; daisy <= kDaisyMax; daisy += 11) {
+		Day x = facts(daisy);
+		Encodings from = encode(x);
+		for (int n : amounts) {
+			if ((n > 50 || n < -50) && daisy % 1001 != 0) {
+				continue;
+			}
+			int64_t to_daisy = walk_bdays(daisy, n);
+			if (!in_range(to_daisy)) {
+				continue;
+			}
+			Encodings to = encode(facts(to_daisy));
+			for (dt_dtyp_t t : kDayTypes) {
+				if (t == DT_YWD) {
+					ASSERT_EQ(dt_dadd_b(from.e[t], n), from.e[t]);
+					continue;
+				}
+				ASSERT_EQ(dt_dadd_b(from.e[t], n), to.e[t]) << daisy << '+' << n << "b " << t;
+			}
+			if (x.wd <= 5U) {
+				// a business-day date moves by the same amount
+				dt_date_t b = dt_dconv(DT_BIZDA, dt_make_date(DT_BIZDA, dt_make_bizda(x.y, x.m, (unsigned)dt_get_bday(from.e[DT_YMD]))));
+				ASSERT_EQ(dt_dconv(DT_YMD, dt_dadd_b(b, n)), to.e[DT_YMD]) << daisy << '+' << n << "b bizda";
+			}
+		}
+	}
+}
+
+TEST(DateCoreAdd, BizdaCalendarDaysStopOnBusinessDays)
+{
+	for (int64_t daisy = 15; daisy <= kDaisyMax - 40; daisy += 5) {
+		Day x = facts(daisy);
+		if (x.wd > 5U) {
+			continue;
+		}
+		unsigned bd = (unsigned)dt_get_bday(ymd_date(x.y, x.m, x.d));
+		for (int n : {1, -1, 3, -3, 7, -8, 30}) {
+			int64_t want = daisy + n;
+			unsigned wd = iso_wday(day_of(want));
+			if (wd > 5U) {
+				want += n > 0 ? 5 - (int)wd : 8 - (int)wd;
+			}
+			for (unsigned ab : {DT_BIZDA_AFTER, DT_BIZDA_BEFORE}) {
+				unsigned stored = ab ? __get_bdays(x.y, x.m) - bd : bd;
+				dt_date_t b = dt_make_bizda_date(dt_make_bizda(x.y, x.m, stored), dt_make_bizda_param(ab, 0));
+				dt_date_t r = dt_dadd_d(b, n);
+				ASSERT_EQ(dt_date_param(r), dt_date_param(b));
+				ASSERT_EQ(dt_dconv(DT_DAISY, r), daisy_date((uint32_t)want)) << daisy << '+' << n << " ab " << ab;
+			}
+		}
+	}
+}
+
+TEST(DateCoreAdd, RulesOfTheLibrary)
+{
+	auto ymcw = [](unsigned y, unsigned m, unsigned c, unsigned w) { return dt_make_date(DT_YMCW, dt_make_ymcw(y, m, c, w)); };
+	auto bizda = [](unsigned y, unsigned m, unsigned bd) { return dt_make_date(DT_BIZDA, dt_make_bizda(y, m, bd)); };
+	auto dur = [](dt_durtyp_t u, int n) { return dt_make_ddur(u, n); };
+	struct {
+		dt_date_t d;
+		dt_ddur_t dur;
+		dt_date_t want;
+	} cases[] = {
+		// months and years keep the day unclamped
+		{ymd_date(2012, 1, 31), dur(DT_DUR_MONTHS, 1), ymd_date(2012, 2, 31)},
+		{ymd_date(2012, 2, 31), dur(DT_DUR_MONTHS, 1), ymd_date(2012, 3, 31)},
+		{ymd_date(2012, 1, 31), dur(DT_DUR_MONTHS, 13), ymd_date(2013, 2, 31)},
+		{ymd_date(2012, 1, 31), dur(DT_DUR_MONTHS, -1), ymd_date(2011, 12, 31)},
+		{ymd_date(2012, 1, 31), dur(DT_DUR_MONTHS, -25), ymd_date(2009, 12, 31)},
+		{ymd_date(2012, 11, 30), dur(DT_DUR_QUARTERS, 1), ymd_date(2013, 2, 30)},
+		{ymd_date(2012, 2, 29), dur(DT_DUR_YEARS, 1), ymd_date(2013, 2, 29)},
+		{ymd_date(4095, 2, 1), dur(DT_DUR_YEARS, 1), ymd_date(0, 2, 1)},
+		{ymd_date(2012, 0, 5), dur(DT_DUR_MONTHS, 1), ymd_date(2012, 1, 5)},
+		{ymcw(2012, 1, 5, 1), dur(DT_DUR_MONTHS, 1), ymcw(2012, 2, 5, 1)},
+		{bizda(2012, 1, 22), dur(DT_DUR_MONTHS, 1), bizda(2012, 2, 22)},
+		{bizda(2012, 1, 22), dur(DT_DUR_YEARS, -2), bizda(2010, 1, 22)},
+		{ymcw(2012, 1, 5, 1), dur(DT_DUR_YEARS, 3), ymcw(2015, 1, 5, 1)},
+		{dt_make_date(DT_YD, dt_make_yd(2012, 366)), dur(DT_DUR_YEARS, 1), dt_make_date(DT_YD, dt_make_yd(2013, 366))},
+		// the ISO year shift recomputes hang and keeps week and weekday
+		{dt_make_date(DT_YWD, dt_make_ywd(2015, 53, 5, -3)), dur(DT_DUR_YEARS, 1), dt_make_date(DT_YWD, dt_make_ywd(2016, 53, 5, 3))},
+		// the day is clamped before days are added
+		{ymd_date(2013, 2, 31), dur(DT_DUR_DAYS, 1), ymd_date(2013, 3, 1)},
+		// weekends with business days
+		{ymd_date(2012, 1, 6), dur(DT_DUR_BDAYS, 1), ymd_date(2012, 1, 9)},
+		{ymd_date(2012, 1, 7), dur(DT_DUR_BDAYS, 1), ymd_date(2012, 1, 9)},
+		{ymd_date(2012, 1, 7), dur(DT_DUR_BDAYS, -1), ymd_date(2012, 1, 6)},
+		{ymd_date(2012, 1, 9), dur(DT_DUR_BDAYS, -1), ymd_date(2012, 1, 6)},
+		{ymd_date(2012, 1, 11), dur(DT_DUR_BDAYS, -1000), ymd_date(2008, 3, 12)},
+		{ymcw(2012, 1, 1, 6), dur(DT_DUR_BDAYS, 1), ymcw(2012, 1, 2, 1)},
+		{bizda(2012, 1, 20), dur(DT_DUR_BDAYS, 1), bizda(2012, 1, 21)},
+		{bizda(2012, 1, 22), dur(DT_DUR_BDAYS, 1), bizda(2012, 2, 1)},
+		{bizda(2012, 2, 1), dur(DT_DUR_BDAYS, -1), bizda(2012, 1, 22)},
+		// a bd past the month runs on into the next
+		{bizda(2012, 2, 23), dur(DT_DUR_BDAYS, 1), bizda(2012, 3, 3)},
+		// a Friday plus one calendar day stays, a Monday minus one too
+		{bizda(2012, 1, 5), dur(DT_DUR_DAYS, 1), bizda(2012, 1, 5)},
+		{bizda(2012, 1, 6), dur(DT_DUR_DAYS, -1), bizda(2012, 1, 6)},
+		{bizda(2012, 1, 5), dur(DT_DUR_WEEKS, 1), bizda(2012, 1, 10)},
+		// units that do not apply leave the date alone
+		{daisy_date(5000), dur(DT_DUR_MONTHS, 1), daisy_date(5000)},
+		{daisy_date(5000), dur(DT_DUR_YEARS, 1), daisy_date(5000)},
+		{dt_make_date(DT_YWD, dt_make_ywd(2015, 3, 5, -3)), dur(DT_DUR_MONTHS, 1), dt_make_date(DT_YWD, dt_make_ywd(2015, 3, 5, -3))},
+		{dt_make_date(DT_YD, dt_make_yd(2015, 3)), dur(DT_DUR_QUARTERS, 1), dt_make_date(DT_YD, dt_make_yd(2015, 3))},
+		{dt_make_date(DT_YWD, dt_make_ywd(2015, 3, 5, -3)), dur(DT_DUR_BDAYS, 1), dt_make_date(DT_YWD, dt_make_ywd(2015, 3, 5, -3))},
+		{ymd_date(2012, 1, 1), dur(DT_DUR_YMD, 5), ymd_date(2012, 1, 1)},
+		{ymd_date(2012, 1, 1), dur(DT_DUR_DAYS, 0), ymd_date(2012, 1, 1)},
+		// no date moves to no date, keeping the low bits
+		{dt_make_date(DT_BIZSI, 77) | DT_FIX_BIT, dur(DT_DUR_DAYS, 1), DT_FIX_BIT},
+		{dt_make_date((dt_dtyp_t)12, 77), dur(DT_DUR_MONTHS, 1), 0U},
+		{dt_make_date(DT_BIZSI, 77), dur(DT_DUR_DAYS, 0), dt_make_date(DT_BIZSI, 77)},
+	};
+	for (const auto &c : cases) {
+		EXPECT_EQ(dt_dadd(c.d, c.dur), c.want) << std::hex << c.d << " + " << c.dur;
+	}
+	// flags and param pass through
+	dt_date_t flagged = ymd_date(2012, 1, 31) | DT_FIX_BIT | (1U << 4);
+	EXPECT_EQ(dt_dadd_d(flagged, 1), ymd_date(2012, 2, 1) | DT_FIX_BIT | (1U << 4));
+}
+
+TEST(DateCoreAdd, NegatedDurations)
+{
+	dt_ddur_t d3 = dt_make_ddur(DT_DUR_DAYS, 3);
+	dt_ddur_t n3 = dt_neg_dur(d3);
+	EXPECT_EQ(dt_ddur_amount(n3), -3);
+	EXPECT_NE(n3 & DT_DUR_NEG_BIT, 0U);
+	EXPECT_EQ(dt_dur_neg_p(n3), 1);
+	EXPECT_EQ(dt_dur_neg_p(d3), 0);
+	EXPECT_EQ(dt_neg_dur(n3), d3);
+	dt_ddur_t ymd = dt_make_date((dt_dtyp_t)DT_DUR_YMD, dt_make_ymd(1, 2, 3));
+	EXPECT_EQ(dt_dur_neg_p(ymd), 0);
+	EXPECT_EQ(dt_neg_dur(ymd), ymd | DT_DUR_NEG_BIT);
+	EXPECT_EQ(dt_dur_neg_p(dt_neg_dur(ymd)), 1);
+	EXPECT_EQ(dt_ddur_amount(dt_neg_dur(dt_make_ddur(DT_DUR_WEEKS, INT32_MIN))), INT32_MIN);
+}
+
+// ---------------------------------------------------------------------------
+// Differences and comparison
+
+TEST(DateCoreDiff, DaysAndBusinessDays)
+{
+	std::mt19937 rng(3);
+	std::uniform_int_distribution<int64_t> pick(1, kDaisyMax);
+	std::uniform_int_distribution<int64_t> span(-3000, 3000);
+	for (int i = 0; i < 20000; i++) {
+		int64_t a = pick(rng), b = i % 2 ? a + span(rng) : pick(rng);
+		if (!in_range(b)) {
+			continue;
+		}
+		Encodings ea = encode(facts(a)), eb = encode(facts(b));
+		EXPECT_EQ(dt_ddiff(DT_DAISY, ea.e[DT_YMD], eb.e[DT_YWD], 0), dt_make_ddur(DT_DUR_DAYS, (int32_t)(b - a)));
+		if (i % 2) {
+			int64_t n = 0;
+			for (int64_t t = std::min(a, b) + 1; t <= std::max(a, b); t++) {
+				n += iso_wday(day_of(t)) <= 5U;
+			}
+			ASSERT_EQ(dt_ddiff(DT_BIZSI, ea.e[DT_DAISY], eb.e[DT_YD], 0),
+				  dt_make_ddur(DT_DUR_DAYS, (int32_t)(b >= a ? n : -n)))
+				<< a << ' ' << b;
+		}
+	}
+}
+
+// Checks that adding the difference of e and l to e reaches l.
+TEST(DateCoreDiff, CalendarDifferencesAddBack)
+{
+	std::mt19937 rng(7);
+	std::uniform_int_distribution<int64_t> pick(1, kDaisyMax - 20000);
+	std::uniform_int_distribution<int64_t> span(0, 20000);
+	for (int i = 0; i < 40000; i++) {
+		int64_t a = pick(rng), b = a + (i % 4 ? span(rng) % 800 : span(rng));
+		Day fa = facts(a), fb = facts(b);
+		Encodings ea = encode(fa), eb = encode(fb);
+		dt_date_t target = eb.e[DT_DAISY];
+
+		dt_ddur_t r = dt_ddiff(DT_YMD, ea.e[DT_DAISY], eb.e[DT_YMD], 0);
+		dt_ymd_t m = dt_date_payload(r);
+		ASSERT_EQ(r & 0xFFFFFFFFU, (dt_ddur_t)DT_DUR_YMD);
+		ASSERT_LT(dt_ymd_m(m), 12U);
+		dt_date_t x = dt_dadd_m(ea.e[DT_YMD], (int)(12U * dt_ymd_y(m) + dt_ymd_m(m)));
+		ASSERT_EQ(dt_dconv(DT_DAISY, dt_dadd_d(x, (int)dt_ymd_d(m))), target) << a << ' ' << b;
+		// the reverse order has the same magnitude and the neg flag
+		ASSERT_EQ(dt_ddiff(DT_YMD, eb.e[DT_YMD], ea.e[DT_YMD], 0), r | (a != b ? DT_DUR_NEG_BIT : 0U));
+
+		r = dt_ddiff(DT_YMCW, ea.e[DT_YMD], eb.e[DT_YMD], 0);
+		dt_ymcw_t c = dt_date_payload(r);
+		x = dt_dadd_m(ea.e[DT_YMCW], (int)(12U * dt_ymcw_y(c) + dt_ymcw_m(c)));
+		ASSERT_EQ(dt_dconv(DT_DAISY, dt_dadd_d(x, (int)(7U * dt_ymcw_c(c) + dt_ymcw_w(c)))), target) << a << ' ' << b;
+
+		r = dt_ddiff(DT_YD, ea.e[DT_YMD], eb.e[DT_YMD], 0);
+		dt_yd_t y = dt_date_payload(r);
+		// whole years keep the month and day (29 February becomes the 28th)
+		chr::year_month_day ya{chr::year{(int)(fa.y + dt_yd_y(y))}, chr::month{fa.m}, chr::day{fa.d}};
+		if (!ya.ok()) {
+			ya = chr::year_month_day{ya.year(), ya.month(), chr::day{28}};
+		}
+		ASSERT_LT(dt_yd_d(y), 366);
+		ASSERT_EQ(daisy_of(chr::sys_days{ya}) + dt_yd_d(y), b) << a << ' ' << b;
+
+		if (fa.isow <= 52U) {
+			r = dt_ddiff(DT_YWD, ea.e[DT_YMD], eb.e[DT_YMD], 0);
+			dt_ywd_t w = dt_date_payload(r);
+			x = dt_dadd_y(ea.e[DT_YWD], (int)dt_ywd_y(w));
+			x = dt_dadd_w(x, (int)dt_ywd_c(w));
+			ASSERT_EQ(dt_dconv(DT_DAISY, dt_dadd_d(x, (int)dt_ywd_w(w))), target) << a << ' ' << b;
+		}
+	}
+}
+
+TEST(DateCoreDiff, RulesOfTheLibrary)
+{
+	auto yd = [](unsigned y, int d) { return dt_make_date(DT_YD, dt_make_yd(y, d)); };
+	struct {
+		dt_dtyp_t target;
+		dt_date_t d1, d2;
+		long tdiff;
+		dt_ddur_t want;
+	} cases[] = {
+		{DT_YMD, ymd_date(2012, 1, 15), ymd_date(2012, 3, 10), 0, dt_make_date(DT_YMD, dt_make_ymd(0, 1, 24))},
+		{DT_YMD, ymd_date(2012, 3, 10), ymd_date(2012, 1, 15), 0, dt_make_date(DT_YMD, dt_make_ymd(0, 1, 24)) | DT_DUR_NEG_BIT},
+		{DT_YMD, ymd_date(2011, 12, 15), ymd_date(2012, 1, 10), 0, dt_make_date(DT_YMD, dt_make_ymd(0, 0, 26))},
+		// 31 January to 1 March: one month reaches 29 February, one day more
+		{DT_YMD, ymd_date(2012, 1, 31), ymd_date(2012, 3, 1), 0, dt_make_date(DT_YMD, dt_make_ymd(0, 1, 1))},
+		{DT_YMD, ymd_date(2011, 1, 31), ymd_date(2011, 3, 1), 0, dt_make_date(DT_YMD, dt_make_ymd(0, 1, 1))},
+		// six hours earlier on the second day borrows a day
+		{DT_YMD, ymd_date(2012, 1, 1), ymd_date(2012, 1, 3), -21600, dt_make_date(DT_YMD, dt_make_ymd(0, 0, 1)) | DT_DUR_BORROW_BIT},
+		{DT_YMD, ymd_date(2012, 1, 3), ymd_date(2012, 1, 1), 21600, dt_make_date(DT_YMD, dt_make_ymd(0, 0, 1)) | DT_DUR_BORROW_BIT | DT_DUR_NEG_BIT},
+		{DT_YMD, ymd_date(2012, 1, 1), ymd_date(2012, 1, 3), 21600, dt_make_date(DT_YMD, dt_make_ymd(0, 0, 2))},
+		{DT_YMD, ymd_date(2012, 1, 1), ymd_date(2012, 1, 1), 0, dt_make_date(DT_YMD, 0)},
+		{DT_YD, yd(2011, 60), yd(2012, 61), 0, dt_make_date(DT_YD, dt_make_yd(1, 0))},
+		{DT_YD, ymd_date(2044, 2, 18), ymd_date(2061, 2, 10), 0, dt_make_date(DT_YD, dt_make_yd(16, 358))},
+		{DT_YD, yd(2012, 61), yd(2012, 60), 3600, dt_make_date(DT_YD, 0) | DT_DUR_BORROW_BIT | DT_DUR_NEG_BIT},
+		// the first Monday of January to the first Monday of February
+		{DT_YMCW, ymd_date(2012, 1, 2), ymd_date(2012, 2, 6), 0, dt_make_date(DT_YMCW, dt_make_ymcw(0, 1, 0, 0))},
+		{DT_YMCW, ymd_date(2012, 1, 2), ymd_date(2012, 2, 5), 0, dt_make_date(DT_YMCW, dt_make_ymcw(0, 0, 4, 6))},
+		{DT_YWD, ymd_date(2012, 1, 2), ymd_date(2013, 1, 1), 0, dt_make_date(DT_YWD, dt_make_ywd(1, 0, 1, 0))},
+		{DT_DAISY, daisy_date(100), daisy_date(110), 0, dt_make_ddur(DT_DUR_DAYS, 10)},
+		// Friday to Monday, Saturday to Sunday, Monday back to Friday
+		{DT_BIZSI, ymd_date(2012, 1, 6), ymd_date(2012, 1, 9), 0, dt_make_ddur(DT_DUR_DAYS, 1)},
+		{DT_BIZSI, ymd_date(2012, 1, 7), ymd_date(2012, 1, 8), 0, dt_make_ddur(DT_DUR_DAYS, 0)},
+		{DT_BIZSI, ymd_date(2012, 1, 9), ymd_date(2012, 1, 6), 0, dt_make_ddur(DT_DUR_DAYS, -1)},
+		{DT_BIZDA, ymd_date(2012, 1, 9), ymd_date(2012, 1, 6), 0, 0U},
+		{DT_JDN, ymd_date(2012, 1, 9), ymd_date(2012, 1, 6), 0, 0U},
+	};
+	for (const auto &c : cases) {
+		EXPECT_EQ(dt_ddiff(c.target, c.d1, c.d2, c.tdiff), c.want)
+			<< c.target << ' ' << std::hex << c.d1 << ' ' << c.d2;
+	}
+}
+
+TEST(DateCoreCompare, OrderMatchesTheDays)
+{
+	std::mt19937 rng(11);
+	std::uniform_int_distribution<int64_t> pick(1, kDaisyMax);
+	std::uniform_int_distribution<int64_t> near(-40, 40);
+	for (int i = 0; i < 50000; i++) {
+		int64_t a = pick(rng), b = i % 2 ? a + near(rng) : pick(rng);
+		if (!in_range(b)) {
+			continue;
+		}
+		Encodings ea = encode(facts(a)), eb = encode(facts(b));
+		int want = a < b ? -1 : a > b;
+		for (dt_dtyp_t t : {DT_YMD, DT_YMCW, DT_YWD, DT_YD, DT_DAISY}) {
+			ASSERT_EQ(dt_dcmp(ea.e[t], eb.e[t]), want) << a << ' ' << b << ' ' << t;
+		}
+	}
+	// the first Sunday of a month that begins on a Monday comes after its first Saturday
+	EXPECT_EQ(__ymcw_cmp(dt_make_ymcw(2012, 10, 1, 7), dt_make_ymcw(2012, 10, 1, 6)), 1);
+	EXPECT_EQ(__ymcw_cmp(dt_make_ymcw(2012, 10, 1, 0), dt_make_ymcw(2012, 10, 1, 7)), 0);
+	EXPECT_EQ(dt_dcmp(ymd_date(2012, 1, 1), daisy_date(5)), -2);
+	EXPECT_EQ(dt_dcmp(dt_make_date(DT_JDN, 5), dt_make_date(DT_JDN, 5)), -2);
+	EXPECT_EQ(dt_dcmp(0U, 0U), -2);
+	// bizda orders by y, m, bd; an unclamped day equals its clamped form
+	EXPECT_EQ(dt_dcmp(dt_make_date(DT_BIZDA, dt_make_bizda(2012, 2, 1)), dt_make_date(DT_BIZDA, dt_make_bizda(2012, 1, 22))), 1);
+	EXPECT_EQ(dt_dcmp(ymd_date(2012, 2, 31), ymd_date(2012, 2, 29)), 0);
+
+	dt_date_t d = ymd_date(2012, 5, 5);
+	EXPECT_EQ(dt_d_in_range_p(d, d, d), 1);
+	EXPECT_EQ(dt_d_in_range_p(d, ymd_date(2012, 1, 1), ymd_date(2012, 12, 31)), 1);
+	EXPECT_EQ(dt_d_in_range_p(d, ymd_date(2012, 6, 1), ymd_date(2012, 12, 31)), 0);
+	EXPECT_EQ(dt_d_in_range_p(d, ymd_date(2012, 6, 1), ymd_date(2012, 1, 1)), 0);
+	EXPECT_EQ(dt_d_in_range_p(d, ymd_date(2012, 1, 1), daisy_date(900000)), -1);
+	EXPECT_EQ(dt_d_in_range_p(d, daisy_date(1), ymd_date(2012, 12, 31)), -1);
+}
+
+// ---------------------------------------------------------------------------
+// Arbitrary values: no crash and no undefined behaviour
+
+TEST(DateCoreRobust, ArbitraryWords)
+{
+	std::mt19937_64 rng(42);
+	std::vector<uint64_t> words;
+	for (uint64_t typ = 0; typ < 16; typ++) {
+		for (uint64_t p : {0ULL, ~0ULL, 0x80000000ULL, 0x7FFFFFFFULL, 0x3FULL, 0x3C0ULL, 0x340ULL,
+				   (4095ULL << 10) | (13ULL << 6) | 63ULL, (4095ULL << 10) | (12ULL << 6) | 31ULL,
+				   (4095ULL << 13) | (127ULL << 6) | 0x3CULL, 0x8000ULL, 0xFFFF8000ULL, 910674ULL, 910675ULL,
+				   0x7F800000ULL, 0x7FC00000ULL, 0xFF800000ULL, 0x4F800000ULL}) {
+			for (uint64_t low : {0ULL, 0xFFFF0000ULL, 0x10000ULL, 0x3E0000ULL, 0xFFFFFFF0ULL}) {
+				words.push_back((p << 32) | low | typ);
+			}
+		}
+	}
+	for (int i = 0; i < 20000; i++) {
+		words.push_back(rng());
+	}
+	const int amounts[] = {0, 1, -1, 29, -400, 100000, INT32_MAX, INT32_MIN};
+	uint64_t sink = 0;
+	for (size_t i = 0; i < words.size(); i++) {
+		dt_date_t d = words[i], e = words[(i * 7 + 3) % words.size()];
+		sink += (unsigned)dt_get_year(d) + dt_get_mon(d) + dt_get_mday(d) + dt_get_wday(d) + dt_get_yday(d);
+		sink += dt_get_wcnt_mon(d) + dt_get_bday(d) + dt_get_bday_q(d, (unsigned)e) + dt_get_quarter(d);
+		for (unsigned k = 0; k < 5; k++) {
+			sink += dt_get_wcnt_year(d, k);
+		}
+		sink += dt_dfixup(d) + dt_conv_to_daisy(d);
+		for (unsigned t = 0; t < 16; t++) {
+			sink += dt_dconv((dt_dtyp_t)t, d) + dt_ddiff((dt_dtyp_t)t, d, e, (long)(e >> 40) - 0x800000);
+			sink += dt_dadd(d, (e & ~0xFULL) | t);
+		}
+		for (int n : amounts) {
+			sink += dt_dadd_d(d, n) + dt_dadd_b(d, n) + dt_dadd_w(d, n) + dt_dadd_m(d, n) + dt_dadd_y(d, n);
+		}
+		sink += dt_dcmp(d, e) + dt_d_in_range_p(d, e, words[i / 2]) + dt_neg_dur(d) + dt_dur_neg_p(d);
+		uint32_t p = dt_date_payload(d);
+		sink += __ymd_fixup(p) + __ymcw_fixup(p) + __bizda_fixup(p) + __ywd_fixup(p) + __yd_fixup(p);
+		sink += __daisy_to_ymd(p) + __ymcw_get_yday(p) + __ymd_get_count(p) + __ymcw_cmp(p, (uint32_t)e);
+		sink += __yd_get_wcnt(p, (dt_dow_t)(e % 8)) + __yd_get_wcnt_iso(p) + __yd_get_wcnt_abs(p);
+		sink += __ymcw_get_mday(p) + __bizda_get_mday(p, (unsigned)e) + __bizda_get_yday(p, (unsigned)e);
+		sink += __ywd_get_year(p) + __make_ywd_c(p >> 20, p & 0x7F, (p >> 8) & 7, (p >> 12) & 3);
+		sink += __ymd_add_d(p, (int)e) + __bizda_add_d(p, (int)e) + __ymcw_add_w(p, (int)e) + __ywd_add_w(p, (int)e);
+		sink += __get_mdays(p >> 16, p & 0xF) + __get_bdays(p >> 16, p & 0xF) + __get_isowk(p);
+		sink += dt_conv_to_ymd(d) + dt_conv_to_ymcw(d) + dt_conv_to_ywd(d) + dt_conv_to_yd(d);
+	}
+	// the loop is only there to run every path; the sum keeps it from being dropped
+	EXPECT_NE(sink, 0U);
+}
+
+}  // namespace
