@@ -1,6 +1,182 @@
+// bissgen: compiles a leap-seconds list (NTP timestamp, TAI - UTC) into the C
+// source of the library's leap-second columns.
+
+#include <cerrno>
+#include <cinttypes>
 #include <cstdio>
+#include <cstdlib>
 
 #include "bissgen-args.h"
+#include "date-core.h"
+
+namespace {
+
+// NTP counts seconds from 1900-01-01; the library's day count starts in 1601.
+constexpr long ntp_day_to_daisy = 109207;
+// NTP timestamp of 1970-01-01T00:00:01, so that t - it is 23:59:59 of the
+// day before t in Unix seconds.
+constexpr long ntp_unix_offset = 2208988801;
+
+enum class column { corr, ymd, ymcw, d, s, hms };
+
+struct column_spec {
+	column what;
+	const char *name;
+};
+
+constexpr column_spec columns[] = {
+	{column::corr, "leaps_corr"}, {column::ymd, "leaps_ymd"}, {column::ymcw, "leaps_ymcw"},
+	{column::d, "leaps_d"},       {column::s, "leaps_s"},     {column::hms, "leaps_hms"},
+};
+
+struct entry {
+	long t;    // NTP timestamp from which the new correction applies
+	long corr; // TAI - UTC from then on
+};
+
+bool is_blank(char c)
+{
+	return c == ' ' || c == '\t';
+}
+
+// Reads "TIMESTAMP<blanks>CORRECTION" at the start of a line; the correction
+// only when it is needed. Any run of blanks and tabs separates the fields, so
+// both the published TAB-separated form and the blank-separated copies read.
+bool read_entry(const char *line, bool need_corr, entry *e)
+{
+	char *end;
+	errno = 0;
+	e->t = std::strtol(line, &end, 10);
+	if (end == line || e->t == -1 || errno == ERANGE) {
+		return false;
+	}
+	if (!need_corr) {
+		return true;
+	}
+	if (!is_blank(*end)) {
+		return false;
+	}
+	while (is_blank(*end)) {
+		end++;
+	}
+	const char *start = end;
+	e->corr = std::strtol(start, &end, 10);
+	return end != start;
+}
+
+uint32_t day_value(column what, long t)
+{
+	auto daisy = static_cast<uint32_t>(t / 86400 + ntp_day_to_daisy);
+	switch (what) {
+	case column::ymd:
+		return dt_date_payload(dt_dconv(DT_YMD, dt_make_date(DT_DAISY, daisy)));
+	case column::ymcw:
+		return dt_date_payload(dt_dconv(DT_YMCW, dt_make_date(DT_DAISY, daisy)));
+	default:
+		return daisy;
+	}
+}
+
+// 23:59:59 of the day before t, plus one for an inserted second (23:59:60).
+uint32_t hms_value(long t, long corr, long prev_corr)
+{
+	long tod = ((t - 1) % 86400 + 86400) % 86400;
+	auto hms = static_cast<uint32_t>(tod / 3600 * 65536 + tod % 3600 / 60 * 256 + tod % 60);
+	return hms + (corr >= prev_corr ? 1 : 0);
+}
+
+void write_column(FILE *in, const column_spec &col, bool rows)
+{
+	const char *name = col.name;
+	bool emitted = !(rows && (col.what == column::corr || col.what == column::hms));
+	bool need_corr = rows || col.what == column::corr || col.what == column::hms;
+	bool is_date = col.what == column::ymd || col.what == column::ymcw || col.what == column::d;
+
+	if (emitted) {
+		switch (col.what) {
+		case column::corr:
+			std::printf("const int32_t %s[] = {\n\t10,\n", name);
+			break;
+		case column::s:
+			std::printf(rows ? "const struct zleap_s %s[] = {\n\t{INT32_MIN, 10},\n"
+					 : "const int32_t %s[] = {\n\tINT32_MIN,\n",
+				    name);
+			break;
+		case column::hms:
+			std::printf("const uint32_t %s[] = {\n\tUINT32_MAX,\n", name);
+			break;
+		default:
+			std::printf(rows ? "const struct zleap_s %s[] = {\n\t{0x00U/* 0 */, 0},\n"
+					 : "const uint32_t %s[] = {\n\t0x00U/* 0 */,\n",
+				    name);
+			break;
+		}
+
+		std::rewind(in);
+		char *line = nullptr;
+		size_t cap = 0;
+		long last_corr = 0;
+		long prev_corr = 0;
+		while (getline(&line, &cap, in) >= 0) {
+			if (line[0] == '#' || line[0] == '\n') {
+				continue;
+			}
+			entry e{};
+			if (!read_entry(line, need_corr, &e)) {
+				std::fprintf(stderr, "line buggered: %s", line);
+				continue;
+			}
+			if (is_date) {
+				uint32_t v = day_value(col.what, e.t);
+				if (rows) {
+					std::printf("\t{0x%" PRIx32 "U/* %" PRIi32 " */, %li},\n", v, static_cast<int32_t>(v), e.corr);
+				} else {
+					std::printf("\t0x%" PRIx32 "U/* %" PRIi32 " */,\n", v, static_cast<int32_t>(v));
+				}
+			} else if (col.what == column::s) {
+				long s = e.t - ntp_unix_offset;
+				if (rows) {
+					std::printf("\t{0x%lxU/* %li */, %li},\n", s, s, e.corr);
+				} else {
+					std::printf("\t0x%lxU/* %li */,\n", s, s);
+				}
+			} else if (col.what == column::hms) {
+				uint32_t v = hms_value(e.t, e.corr, prev_corr);
+				std::printf("\t0x%" PRIx32 "U/* %" PRIu32 " */,\n", v, v);
+			} else {
+				std::printf("\t%ld,\n", e.corr);
+			}
+			if (need_corr) {
+				last_corr = e.corr;
+				prev_corr = e.corr;
+			}
+		}
+		std::free(line);
+
+		switch (col.what) {
+		case column::corr:
+			std::printf("\t%ld\n};\n", last_corr);
+			break;
+		case column::s:
+			if (rows) {
+				std::printf("\t{INT32_MAX, %li}\n};\n", last_corr);
+			} else {
+				std::fputs("\tINT32_MAX\n};\n", stdout);
+			}
+			break;
+		default:
+			if (rows) {
+				std::printf("\t{UINT32_MAX, %li}\n};\n", last_corr);
+			} else {
+				std::fputs("\tUINT32_MAX\n};\n", stdout);
+			}
+			break;
+		}
+	}
+	std::printf("const size_t n%s = countof(%s);\n\n", name, name);
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -8,7 +184,28 @@ int main(int argc, char *argv[])
 	if (bissgen_parse_args(argc, argv, &args) != 0) {
 		return 1;
 	}
-	std::fputs("bissgen: not implemented yet\n", stderr);
+	int status = 0;
+	if (args.nposargs == 0) {
+		std::fputs("LEAP-SECONDSS.LIST argument is mandatory\n", stderr);
+		status = 1;
+	} else if (FILE *in = std::fopen(args.posargs[0], "r"); in == nullptr) {
+		std::perror("Cannot parse file");
+		status = 1;
+	} else {
+		bool rows = args.column_oriented_given == 0;
+		std::printf("/*** autogenerated by: bissgen %s */\n\n"
+			    "#include <stdint.h>\n#include <limits.h>\n#include \"leaps.h\"\n#include \"leap-seconds.h\"\n\n"
+			    "#if !defined INCLUDED_bissgen_generated_def_\n#define INCLUDED_bissgen_generated_def_\n\n"
+			    "#if !defined countof\n# define countof(x)\t(sizeof(x) / sizeof(*x))\n#endif\t/* !countof */\n\n",
+			    args.posargs[0]);
+		for (const auto &col : columns) {
+			write_column(in, col, rows);
+		}
+		std::fputs("/* exported number of leap transitions */\nconst size_t nleaps = countof(leaps_corr);\n\n"
+			   "#endif  /* INCLUDED_bissgen_generated_def_ */\n",
+			   stdout);
+		std::fclose(in);
+	}
 	bissgen_free_args(&args);
-	return 1;
+	return status;
 }
