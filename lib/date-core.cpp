@@ -44,9 +44,11 @@ constexpr uint8_t __bdays_tbl[7][4] = {
 
 constexpr int kYearShift = 8000;	// 20 whole 400-year eras
 
+// A multiple of 4 is a multiple of 100 exactly when it is one of 25, and then
+// a multiple of 400 exactly when it is one of 16.
 inline bool leapp(unsigned y)
 {
-	return (y % 4U == 0U) && (y % 100U != 0U || y % 400U == 0U);
+	return (y & 3U) == 0U && (y % 25U != 0U || (y & 15U) == 0U);
 }
 
 inline unsigned ylen(unsigned y)
@@ -82,7 +84,8 @@ inline unsigned jan01_wday(unsigned y)
 // Weekday 1-7 of day yday (any integer) of a year whose 1 January is j.
 inline unsigned wday_of(unsigned j, int yday)
 {
-	return (unsigned)((int)j + 6 + (yday - 1) % 7) % 7U + 1U;
+	// 420 is a multiple of 7 that keeps the sum positive for yday >= -418
+	return (unsigned)((int)j + yday + 418) % 7U + 1U;
 }
 
 // Weekday 1-7 of the 1st of month m.
@@ -183,12 +186,17 @@ constexpr int64_t kMonOff = mod_floor(-(kDaisyDn + 1), 7);
 
 inline unsigned dn_wday(int64_t dn)
 {
-	return (unsigned)mod_floor(dn + kMonOff, 7) + 1U;
+	int64_t t = dn + kMonOff;
+	return (t >= 0 ? (unsigned)((uint64_t)t % 7U) : (unsigned)mod_floor(t, 7)) + 1U;
 }
 
 // Weekdays among the days before Monday-aligned day t.
 inline int64_t wdays_before(int64_t t)
 {
+	if (t >= 0) {
+		uint64_t u = (uint64_t)t, w = u % 7U;
+		return (int64_t)(5U * (u / 7U) + (w < 5U ? w : 5U));
+	}
 	int64_t w = mod_floor(t, 7);
 	return 5 * div_floor(t, 7) + (w < 5 ? w : 5);
 }
@@ -196,6 +204,10 @@ inline int64_t wdays_before(int64_t t)
 // Monday-aligned day of the b-th weekday (inverse of wdays_before).
 inline int64_t wday_at(int64_t b)
 {
+	if (b >= 0) {
+		uint64_t u = (uint64_t)b;
+		return (int64_t)(7U * (u / 5U) + u % 5U);
+	}
 	return 7 * div_floor(b, 5) + mod_floor(b, 5);
 }
 
@@ -204,7 +216,7 @@ inline int64_t wday_at(int64_t b)
 inline int64_t dn_add_b(int64_t dn, int64_t n)
 {
 	int64_t t = dn + kMonOff;
-	int64_t b = wdays_before(t) + n - (n > 0 && mod_floor(t, 7) >= 5);
+	int64_t b = wdays_before(t) + n - (n > 0 && dn_wday(dn) >= 6U);
 	return wday_at(b) - kMonOff;
 }
 
@@ -278,9 +290,6 @@ inline unsigned wday_count(unsigned w, unsigned fw, unsigned md)
 
 }  // namespace
 
-#include "bizda.inc"
-#include "ywd.inc"
-
 // ---------------------------------------------------------------------------
 // Calendar facts and fix-ups
 
@@ -296,7 +305,7 @@ unsigned __get_mdays(unsigned year, unsigned mon)
 	return mon_ok(mon) ? mdays(year, mon) : 0U;
 }
 
-unsigned __get_bdays(unsigned year, unsigned mon)
+static inline unsigned get_bdays(unsigned year, unsigned mon)
 {
 	if (!mon_ok(mon)) {
 		return 0U;
@@ -304,12 +313,17 @@ unsigned __get_bdays(unsigned year, unsigned mon)
 	return __bdays_tbl[mon_first_wday(year, mon) - 1U][mdays(year, mon) - 28U];
 }
 
+unsigned __get_bdays(unsigned year, unsigned mon)
+{
+	return get_bdays(year, mon);
+}
+
 unsigned __get_isowk(unsigned year)
 {
 	return isowk_of(jan01_wday(year), year);
 }
 
-dt_ymd_t __ymd_fixup(dt_ymd_t x)
+static inline dt_ymd_t ymd_fixup(dt_ymd_t x)
 {
 	unsigned d = dt_ymd_d(x), m = dt_ymd_m(x);
 	if (d > 28U && mon_ok(m)) {
@@ -321,7 +335,12 @@ dt_ymd_t __ymd_fixup(dt_ymd_t x)
 	return x;
 }
 
-dt_ymcw_t __ymcw_fixup(dt_ymcw_t x)
+dt_ymd_t __ymd_fixup(dt_ymd_t x)
+{
+	return ymd_fixup(x);
+}
+
+static inline dt_ymcw_t ymcw_fixup(dt_ymcw_t x)
 {
 	unsigned c = dt_ymcw_c(x), w = dt_ymcw_w(x), m = dt_ymcw_m(x), y = dt_ymcw_y(x);
 	if (c > 4U && w != 0U && mon_ok(m)) {
@@ -333,11 +352,16 @@ dt_ymcw_t __ymcw_fixup(dt_ymcw_t x)
 	return x;
 }
 
-dt_bizda_t __bizda_fixup(dt_bizda_t x)
+dt_ymcw_t __ymcw_fixup(dt_ymcw_t x)
+{
+	return ymcw_fixup(x);
+}
+
+static inline dt_bizda_t bizda_fixup(dt_bizda_t x)
 {
 	unsigned bd = dt_bizda_bd(x), m = dt_bizda_m(x), y = dt_bizda_y(x);
 	if (bd > 20U && mon_ok(m)) {
-		unsigned n = __get_bdays(y, m);
+		unsigned n = get_bdays(y, m);
 		if (bd > n) {
 			x = dt_make_bizda(y, m, n);
 		}
@@ -345,7 +369,12 @@ dt_bizda_t __bizda_fixup(dt_bizda_t x)
 	return x;
 }
 
-dt_ywd_t __ywd_fixup(dt_ywd_t x)
+dt_bizda_t __bizda_fixup(dt_bizda_t x)
+{
+	return bizda_fixup(x);
+}
+
+static inline dt_ywd_t ywd_fixup(dt_ywd_t x)
 {
 	unsigned c = dt_ywd_c(x);
 	if (c > 52U) {
@@ -357,7 +386,12 @@ dt_ywd_t __ywd_fixup(dt_ywd_t x)
 	return x;
 }
 
-dt_yd_t __yd_fixup(dt_yd_t x)
+dt_ywd_t __ywd_fixup(dt_ywd_t x)
+{
+	return ywd_fixup(x);
+}
+
+static inline dt_yd_t yd_fixup(dt_yd_t x)
 {
 	int d = dt_yd_d(x);
 	unsigned y = dt_yd_y(x);
@@ -370,24 +404,29 @@ dt_yd_t __yd_fixup(dt_yd_t x)
 	return x;
 }
 
-dt_date_t dt_dfixup(dt_date_t d)
+dt_yd_t __yd_fixup(dt_yd_t x)
+{
+	return yd_fixup(x);
+}
+
+static inline dt_date_t dfixup(dt_date_t d)
 {
 	uint32_t p = dt_date_payload(d);
 	switch (dt_date_typ(d)) {
 	case DT_YMD:
-		p = __ymd_fixup(p);
+		p = ymd_fixup(p);
 		break;
 	case DT_YMCW:
-		p = __ymcw_fixup(p);
+		p = ymcw_fixup(p);
 		break;
 	case DT_BIZDA:
-		p = __bizda_fixup(p);
+		p = bizda_fixup(p);
 		break;
 	case DT_YWD:
-		p = __ywd_fixup(p);
+		p = ywd_fixup(p);
 		break;
 	case DT_YD:
-		p = __yd_fixup(p);
+		p = yd_fixup(p);
 		break;
 	default:
 		return d;
@@ -395,7 +434,15 @@ dt_date_t dt_dfixup(dt_date_t d)
 	return dt_date_set_payload(d, p);
 }
 
+dt_date_t dt_dfixup(dt_date_t d)
+{
+	return dfixup(d);
+}
+
 }  // extern "C"
+
+#include "bizda.inc"
+#include "ywd.inc"
 
 // ---------------------------------------------------------------------------
 // Decoding any date to a day, and encoding a day in any encoding
@@ -546,12 +593,17 @@ uint32_t conv_dn(unsigned typ, int64_t dn)
 
 extern "C" {
 
-dt_ymd_t __daisy_to_ymd(dt_daisy_t x)
+static inline dt_ymd_t daisy_to_ymd(dt_daisy_t x)
 {
 	if (!daisy_ok(x)) {
 		return 0U;
 	}
 	return ymd_of_dn(kDaisyDn + x);
+}
+
+dt_ymd_t __daisy_to_ymd(dt_daisy_t x)
+{
+	return daisy_to_ymd(x);
 }
 
 unsigned __ymd_get_count(dt_ymd_t x)
@@ -681,7 +733,7 @@ int dt_get_year(dt_date_t d)
 	case DT_BIZDA:
 		return (int)dt_bizda_y(p);
 	case DT_DAISY:
-		return (int)dt_ymd_y(__daisy_to_ymd(p));
+		return (int)dt_ymd_y(daisy_to_ymd(p));
 	default:
 		return 0;
 	}
@@ -700,7 +752,7 @@ int dt_get_mon(dt_date_t d)
 	case DT_YWD:
 		return (int)dt_ymd_m(dt_conv_to_ymd(d));
 	case DT_DAISY:
-		return (int)dt_ymd_m(__daisy_to_ymd(p));
+		return (int)dt_ymd_m(daisy_to_ymd(p));
 	default:
 		return 0;
 	}
@@ -717,7 +769,7 @@ int dt_get_mday(dt_date_t d)
 	case DT_BIZDA:
 		return (int)__bizda_get_mday(p, dt_date_param(d));
 	case DT_DAISY:
-		return (int)dt_ymd_d(__daisy_to_ymd(p));
+		return (int)dt_ymd_d(daisy_to_ymd(p));
 	default:
 		return 0;
 	}
@@ -728,8 +780,11 @@ dt_dow_t dt_get_wday(dt_date_t d)
 	uint32_t p = dt_date_payload(d);
 	switch (dt_date_typ(d)) {
 	case DT_YMD: {
-		int yd = ymd_yday(p);
-		return yd ? (dt_dow_t)wday_of(jan01_wday(dt_ymd_y(p)), yd) : DT_NODOW;
+		unsigned y = dt_ymd_y(p), m = dt_ymd_m(p);
+		if (y == 0U || !mon_ok(m) || (m == 1U && dt_ymd_d(p) == 0U)) {
+			return DT_NODOW;
+		}
+		return (dt_dow_t)dn_wday(dn_from_ymd((int)y, m, (int)dt_ymd_d(p)));
 	}
 	case DT_YMCW:
 		return (dt_dow_t)dt_ymcw_w(p);
@@ -896,7 +951,7 @@ dt_ymd_t dt_conv_to_ymd(dt_date_t d)
 		return md ? dt_make_ymd(dt_bizda_y(p), dt_bizda_m(p), md) : 0U;
 	}
 	case DT_DAISY:
-		return __daisy_to_ymd(p);
+		return daisy_to_ymd(p);
 	default: {
 		int64_t dn;
 		return date_to_dn(d, &dn) ? conv_dn(DT_YMD, dn) : 0U;
@@ -961,7 +1016,7 @@ dt_yd_t dt_conv_to_yd(dt_date_t d)
 	}
 }
 
-dt_daisy_t dt_conv_to_daisy(dt_date_t d)
+static inline dt_daisy_t conv_to_daisy(dt_date_t d)
 {
 	uint32_t p = dt_date_payload(d);
 	switch (dt_date_typ(d)) {
@@ -982,9 +1037,14 @@ dt_daisy_t dt_conv_to_daisy(dt_date_t d)
 	}
 }
 
+dt_daisy_t dt_conv_to_daisy(dt_date_t d)
+{
+	return conv_to_daisy(d);
+}
+
 dt_date_t dt_dconv(dt_dtyp_t target, dt_date_t d)
 {
-	d = dt_dfixup(d);
+	d = dfixup(d);
 	uint32_t p;
 	switch (target) {
 	case DT_YMD:
@@ -1007,7 +1067,7 @@ dt_date_t dt_dconv(dt_dtyp_t target, dt_date_t d)
 	case DT_JDN:
 	case DT_LDN:
 	case DT_MDN:
-		p = dt_conv_to_daisy(d);
+		p = conv_to_daisy(d);
 		p = p ? daisy_to_daycnt(target, p) : 0U;
 		break;
 	default:
@@ -1055,7 +1115,7 @@ dt_date_t dt_date(dt_dtyp_t typ)
 
 extern "C" {
 
-dt_ymd_t __ymd_add_d(dt_ymd_t x, int n)
+static inline dt_ymd_t ymd_add_d(dt_ymd_t x, int n)
 {
 	unsigned y = dt_ymd_y(x), m = dt_ymd_m(x), d = dt_ymd_d(x);
 	if (m == 0U) {
@@ -1072,6 +1132,11 @@ dt_ymd_t __ymd_add_d(dt_ymd_t x, int n)
 		return dt_make_ymd(y, m, (unsigned)s);
 	}
 	return ymd_of_dn(dn_from_ymd((int)y, m, 0) + s);
+}
+
+dt_ymd_t __ymd_add_d(dt_ymd_t x, int n)
+{
+	return ymd_add_d(x, n);
 }
 
 dt_ymcw_t __ymcw_add_w(dt_ymcw_t x, int n)
@@ -1154,7 +1219,7 @@ dt_date_t dt_dadd_d(dt_date_t d, int n)
 	uint32_t p = dt_date_payload(d);
 	switch (dt_date_typ(d)) {
 	case DT_YMD:
-		return dt_date_set_payload(d, __ymd_add_d(p, n));
+		return dt_date_set_payload(d, ymd_add_d(p, n));
 	case DT_YMCW:
 	case DT_YWD:
 		return add_days(d, n, false);
@@ -1206,7 +1271,7 @@ dt_date_t dt_dadd_w(dt_date_t d, int n)
 	switch (dt_date_typ(d)) {
 	case DT_YMD:
 		if (n7 >= INT_MIN && n7 <= INT_MAX) {
-			return dt_date_set_payload(d, __ymd_add_d(p, (int)n7));
+			return dt_date_set_payload(d, ymd_add_d(p, (int)n7));
 		}
 		return add_days(d, n7, false);
 	case DT_YMCW:
@@ -1348,7 +1413,7 @@ int dt_dur_neg_p(dt_ddur_t dur)
 // ---------------------------------------------------------------------------
 // Comparison
 
-int __ymcw_cmp(dt_ymcw_t a, dt_ymcw_t b)
+static inline int ymcw_cmp(dt_ymcw_t a, dt_ymcw_t b)
 {
 	// y, m and c in packed order above the weekday bits
 	uint32_t ha = a >> 3, hb = b >> 3;
@@ -1363,17 +1428,22 @@ int __ymcw_cmp(dt_ymcw_t a, dt_ymcw_t b)
 	return da < db ? -1 : da > db;
 }
 
+int __ymcw_cmp(dt_ymcw_t a, dt_ymcw_t b)
+{
+	return ymcw_cmp(a, b);
+}
+
 int dt_dcmp(dt_date_t d1, dt_date_t d2)
 {
 	unsigned t = dt_date_typ(d1);
 	if (t != dt_date_typ(d2) || t == DT_UNK || t > DT_DAISY) {
 		return -2;
 	}
-	d1 = dt_dfixup(d1);
-	d2 = dt_dfixup(d2);
+	d1 = dfixup(d1);
+	d2 = dfixup(d2);
 	uint32_t a = dt_date_payload(d1), b = dt_date_payload(d2);
 	if (t == DT_YMCW) {
-		return __ymcw_cmp(a, b);
+		return ymcw_cmp(a, b);
 	}
 	return a < b ? -1 : a > b;
 }
@@ -1402,7 +1472,7 @@ namespace {
 inline int payload_cmp(unsigned typ, uint32_t a, uint32_t b)
 {
 	if (typ == DT_YMCW) {
-		return __ymcw_cmp(a, b);
+		return ymcw_cmp(a, b);
 	}
 	return a < b ? -1 : a > b;
 }
@@ -1527,8 +1597,8 @@ dt_ddur_t dt_ddiff(dt_dtyp_t target, dt_date_t d1, dt_date_t d2, long tdiff)
 	switch (target) {
 	case DT_DAISY:
 	case DT_BIZSI: {
-		int64_t a = dt_conv_to_daisy(dt_dfixup(d1));
-		int64_t b = dt_conv_to_daisy(dt_dfixup(d2));
+		int64_t a = conv_to_daisy(dfixup(d1));
+		int64_t b = conv_to_daisy(dfixup(d2));
 		int64_t n = target == DT_DAISY ? b - a : wdays_before(b) - wdays_before(a);
 		return dt_make_ddur(DT_DUR_DAYS, (int32_t)n);
 	}

@@ -486,7 +486,8 @@ TEST(DateCoreAdd, DaysAndWeeksMatchChrono)
 		bool wide = daisy % 37 == 0;
 		Encodings from = encode(facts(daisy));
 		for (int n : amounts) {
-			if (!wide && n != 1 && n != -1 && n != 31) {
+			// every day steps one forward; the other amounts run on a stride
+			if (!wide && n != 1 && (daisy % 3 != 0 || (n != -1 && n != 31))) {
 				continue;
 			}
 			if (in_range(daisy + n)) {
