@@ -51,12 +51,12 @@ const Inputs &inputs()
 template <typename F>
 void run(benchmark::State &state, F f)
 {
-	uint64_t sink = 0;
+	// every result is kept, so neither side is folded into a vector loop:
+	// this measures one conversion or addition at a time
 	for (auto _ : state) {
 		for (size_t i = 0; i < kN; i++) {
-			sink += f(i);
+			benchmark::DoNotOptimize(f(i));
 		}
-		benchmark::DoNotOptimize(sink);
 	}
 	state.SetItemsProcessed((int64_t)(state.iterations() * kN));
 }
@@ -83,7 +83,7 @@ BENCHMARK(BM_ChronoYmdToDays);
 void BM_DateCoreDaisyToYmd(benchmark::State &state)
 {
 	const Inputs &in = inputs();
-	run(state, [&](size_t i) { return dt_dconv(DT_YMD, in.daisy[i]); });
+	run(state, [&](size_t i) { return __daisy_to_ymd(dt_date_payload(in.daisy[i])); });
 }
 BENCHMARK(BM_DateCoreDaisyToYmd);
 

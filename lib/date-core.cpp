@@ -48,7 +48,7 @@ constexpr int kYearShift = 8000;	// 20 whole 400-year eras
 // a multiple of 400 exactly when it is one of 16.
 inline bool leapp(unsigned y)
 {
-	return (y & 3U) == 0U && (y % 25U != 0U || (y & 15U) == 0U);
+	return ((y & 3U) == 0U) & ((y % 25U != 0U) | ((y & 15U) == 0U));
 }
 
 inline unsigned ylen(unsigned y)
@@ -120,11 +120,17 @@ inline void yday_get_md(unsigned y, unsigned yd, unsigned *m, unsigned *d)
 // Floor division and remainder for the day arithmetic.
 constexpr int64_t div_floor(int64_t a, int64_t b)
 {
+	if (a >= 0) {
+		return (int64_t)((uint64_t)a / (uint64_t)b);
+	}
 	int64_t q = a / b;
 	return q - ((a % b) < 0);
 }
 constexpr int64_t mod_floor(int64_t a, int64_t b)
 {
+	if (a >= 0) {
+		return (int64_t)((uint64_t)a % (uint64_t)b);
+	}
 	int64_t r = a % b;
 	return r + (r < 0 ? b : 0);
 }
@@ -216,7 +222,8 @@ inline int64_t wday_at(int64_t b)
 inline int64_t dn_add_b(int64_t dn, int64_t n)
 {
 	int64_t t = dn + kMonOff;
-	int64_t b = wdays_before(t) + n - (n > 0 && dn_wday(dn) >= 6U);
+	int64_t w = mod_floor(t, 7);
+	int64_t b = 5 * ((t - w) / 7) + (w < 5 ? w : 5) + n - (n > 0 && w >= 5);
 	return wday_at(b) - kMonOff;
 }
 
@@ -784,7 +791,9 @@ dt_dow_t dt_get_wday(dt_date_t d)
 		if (y == 0U || !mon_ok(m) || (m == 1U && dt_ymd_d(p) == 0U)) {
 			return DT_NODOW;
 		}
-		return (dt_dow_t)dn_wday(dn_from_ymd((int)y, m, (int)dt_ymd_d(p)));
+		// day numbers of ymd dates are never negative
+		uint64_t t = (uint64_t)(dn_from_ymd((int)y, m, (int)dt_ymd_d(p)) + kMonOff);
+		return (dt_dow_t)(t % 7U + 1U);
 	}
 	case DT_YMCW:
 		return (dt_dow_t)dt_ymcw_w(p);
@@ -1176,6 +1185,13 @@ inline dt_date_t unk_of(dt_date_t d)
 dt_date_t add_days(dt_date_t d, int64_t n, bool bdays)
 {
 	int64_t dn;
+	uint32_t p = dt_date_payload(d);
+	if (dt_date_typ(d) == DT_YMD && dt_ymd_y(p) && mon_ok(dt_ymd_m(p)) && dt_ymd_d(p)) {
+		// the common case without the dispatch of the general decoder
+		dn = dn_from_ymd((int)dt_ymd_y(p), dt_ymd_m(p), (int)dt_ymd_d(p));
+		dn = bdays ? dn_add_b(dn, n) : dn + n;
+		return dt_date_set_payload(d, ymd_of_dn(dn));
+	}
 	if (!date_to_dn(d, &dn)) {
 		return d;
 	}
