@@ -117,22 +117,15 @@ inline void yday_get_md(unsigned y, unsigned yd, unsigned *m, unsigned *d)
 	*d = yd - __mon_yday[*m] - (leap && *m > 2U);
 }
 
-// Floor division and remainder for the day arithmetic.
+// Floor division and remainder (b > 0) for the day arithmetic; the select
+// compiles to a conditional move.
 constexpr int64_t div_floor(int64_t a, int64_t b)
 {
-	if (a >= 0) {
-		return (int64_t)((uint64_t)a / (uint64_t)b);
-	}
-	int64_t q = a / b;
-	return q - ((a % b) < 0);
+	return (a >= 0 ? a : a - (b - 1)) / b;
 }
 constexpr int64_t mod_floor(int64_t a, int64_t b)
 {
-	if (a >= 0) {
-		return (int64_t)((uint64_t)a % (uint64_t)b);
-	}
-	int64_t r = a % b;
-	return r + (r < 0 ? b : 0);
+	return a - b * div_floor(a, b);
 }
 
 // Day number of y-m-d; m 1-12, d may run past the month (or be 0).
@@ -192,39 +185,31 @@ constexpr int64_t kMonOff = mod_floor(-(kDaisyDn + 1), 7);
 
 inline unsigned dn_wday(int64_t dn)
 {
-	int64_t t = dn + kMonOff;
-	return (t >= 0 ? (unsigned)((uint64_t)t % 7U) : (unsigned)mod_floor(t, 7)) + 1U;
+	return (unsigned)mod_floor(dn + kMonOff, 7) + 1U;
 }
 
 // Weekdays among the days before Monday-aligned day t.
 inline int64_t wdays_before(int64_t t)
 {
-	if (t >= 0) {
-		uint64_t u = (uint64_t)t, w = u % 7U;
-		return (int64_t)(5U * (u / 7U) + (w < 5U ? w : 5U));
-	}
 	int64_t w = mod_floor(t, 7);
 	return 5 * div_floor(t, 7) + (w < 5 ? w : 5);
 }
 
-// Monday-aligned day of the b-th weekday (inverse of wdays_before).
-inline int64_t wday_at(int64_t b)
-{
-	if (b >= 0) {
-		uint64_t u = (uint64_t)b;
-		return (int64_t)(7U * (u / 5U) + u % 5U);
-	}
-	return 7 * div_floor(b, 5) + mod_floor(b, 5);
-}
-
 // n business days from day dn, counting only Mondays to Fridays; a start on a
-// weekend reaches the adjacent Monday (n > 0) or Friday (n < 0) first.
+// weekend reaches the adjacent Monday (n > 0) or Friday (n < 0) first.  From
+// the Monday of dn's week: whole weeks of five business days and a remainder.
 inline int64_t dn_add_b(int64_t dn, int64_t n)
 {
-	int64_t t = dn + kMonOff;
-	int64_t w = mod_floor(t, 7);
-	int64_t b = 5 * ((t - w) / 7) + (w < 5 ? w : 5) + n - (n > 0 && w >= 5);
-	return wday_at(b) - kMonOff;
+	int64_t w = mod_floor(dn + kMonOff, 7);
+	int64_t b = (w < 5 ? w : 5) + n - ((n > 0) & (w >= 5));
+	return dn - w + 7 * div_floor(b, 5) + mod_floor(b, 5);
+}
+
+// Day number of the b-th business day counted from the Monday of day dn0's
+// week (b 0 is that Monday).
+inline int64_t dn_of_bday(int64_t dn0, int64_t b)
+{
+	return dn0 - mod_floor(dn0 + kMonOff, 7) + 7 * div_floor(b, 5) + mod_floor(b, 5);
 }
 
 inline bool daisy_ok(uint32_t x)

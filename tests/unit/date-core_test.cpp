@@ -335,7 +335,7 @@ TEST(DateCoreDays, OutOfRangeDayCountsConvertToNothing)
 // ---------------------------------------------------------------------------
 // Getters whose rules only this library defines
 
-TEST(DateCoreGetters, EncodingSpecificFields)
+TEST(DateCoreGetters, FieldsOfEachEncoding)
 {
 	dt_date_t b1 = dt_make_date(DT_BIZDA, dt_make_bizda(2012, 1, 1));
 	EXPECT_EQ(dt_get_wday(b1), DT_MONDAY);
