@@ -688,15 +688,20 @@ TEST(DateCoreDiff, CalendarDifferencesAddBack)
 		dt_ymd_t m = dt_date_payload(r);
 		ASSERT_EQ(r & 0xFFFFFFFFU, (dt_ddur_t)DT_DUR_YMD);
 		ASSERT_LT(dt_ymd_m(m), 12U);
-		dt_date_t x = dt_dadd_m(ea.e[DT_YMD], (int)(12U * dt_ymd_y(m) + dt_ymd_m(m)));
+		int months = (int)(12U * dt_ymd_y(m) + dt_ymd_m(m));
+		dt_date_t x = dt_dadd_m(ea.e[DT_YMD], months);
 		ASSERT_EQ(dt_dconv(DT_DAISY, dt_dadd_d(x, (int)dt_ymd_d(m))), target) << a << ' ' << b;
+		// as many whole months as fit (one more may reach the day only by clamping)
+		ASSERT_GE(dt_dcmp(dt_dadd_m(ea.e[DT_YMD], months + 1), eb.e[DT_YMD]), 0) << a << ' ' << b;
 		// the reverse order has the same magnitude and the neg flag
 		ASSERT_EQ(dt_ddiff(DT_YMD, eb.e[DT_YMD], ea.e[DT_YMD], 0), r | (a != b ? DT_DUR_NEG_BIT : 0U));
 
 		r = dt_ddiff(DT_YMCW, ea.e[DT_YMD], eb.e[DT_YMD], 0);
 		dt_ymcw_t c = dt_date_payload(r);
-		x = dt_dadd_m(ea.e[DT_YMCW], (int)(12U * dt_ymcw_y(c) + dt_ymcw_m(c)));
+		months = (int)(12U * dt_ymcw_y(c) + dt_ymcw_m(c));
+		x = dt_dadd_m(ea.e[DT_YMCW], months);
 		ASSERT_EQ(dt_dconv(DT_DAISY, dt_dadd_d(x, (int)(7U * dt_ymcw_c(c) + dt_ymcw_w(c)))), target) << a << ' ' << b;
+		ASSERT_GE(dt_dcmp(dt_dadd_m(ea.e[DT_YMCW], months + 1), eb.e[DT_YMCW]), 0) << a << ' ' << b;
 
 		r = dt_ddiff(DT_YD, ea.e[DT_YMD], eb.e[DT_YMD], 0);
 		dt_yd_t y = dt_date_payload(r);
