@@ -441,6 +441,18 @@ dt_date_t dt_dfixup(dt_date_t d)
 
 namespace {
 
+// Day number of a ymd payload with year and month in range; a day beyond the
+// month denotes the month's last day, as the fix-up reads it.
+inline int64_t ymd_dn(dt_ymd_t x)
+{
+	unsigned y = dt_ymd_y(x), m = dt_ymd_m(x), d = dt_ymd_d(x);
+	if (d > 28U) {
+		unsigned md = mdays(y, m);
+		d = d < md ? d : md;
+	}
+	return dn_from_ymd((int)y, m, (int)d);
+}
+
 // Day of year of a ymd payload relative to its year, or 0 when the month is
 // out of range or the year is 0.
 inline int ymd_yday(dt_ymd_t x)
@@ -462,7 +474,7 @@ bool date_to_dn(dt_date_t d, int64_t *dn)
 		if (y == 0U || !mon_ok(m) || dd == 0U) {
 			return false;
 		}
-		*dn = dn_from_ymd((int)y, m, (int)dd);
+		*dn = ymd_dn(p);
 		return true;
 	}
 	case DT_YMCW: {
@@ -935,7 +947,7 @@ dt_ymd_t dt_conv_to_ymd(dt_date_t d)
 	uint32_t p = dt_date_payload(d);
 	switch (dt_date_typ(d)) {
 	case DT_YMD:
-		return dt_ymd_y(p) && mon_ok(dt_ymd_m(p)) && dt_ymd_d(p) ? p : 0U;
+		return dt_ymd_y(p) && mon_ok(dt_ymd_m(p)) && dt_ymd_d(p) ? ymd_fixup(p) : 0U;
 	case DT_YMCW: {
 		unsigned md = __ymcw_get_mday(p);
 		return md ? dt_make_ymd(dt_ymcw_y(p), dt_ymcw_m(p), md) : 0U;
@@ -957,6 +969,7 @@ dt_ymcw_t dt_conv_to_ymcw(dt_date_t d)
 {
 	uint32_t p = dt_date_payload(d);
 	if (dt_date_typ(d) == DT_YMD) {
+		p = ymd_fixup(p);
 		int yd = ymd_yday(p);
 		if (yd == 0 || dt_ymd_d(p) == 0U) {
 			return 0U;
@@ -975,15 +988,15 @@ dt_ywd_t dt_conv_to_ywd(dt_date_t d)
 	int yd;
 	switch (dt_date_typ(d)) {
 	case DT_YMD:
+		p = ymd_fixup(p);
 		yd = ymd_yday(p);
 		if (dt_ymd_d(p) == 0U || yd == 0) {
 			return 0U;
 		}
 		y = dt_ymd_y(p);
-		if (yd > 365 && yd > (int)ylen(y)) {
-			break;
-		}
-		return ywd_of_yd(y, yd);
+		p = ywd_of_yd(y, yd);
+		// the ISO year can leave the range that the calendar year stays in
+		return dt_ywd_y(p) ? p : 0U;
 	case DT_YWD:
 		return dt_ywd_y(p) ? p : 0U;
 	default:
@@ -1021,7 +1034,7 @@ static inline dt_daisy_t conv_to_daisy(dt_date_t d)
 		if (y < 1601U || !mon_ok(m)) {
 			return 0U;
 		}
-		int64_t x = dn_from_ymd((int)y, m, (int)dt_ymd_d(p)) - kDaisyDn;
+		int64_t x = ymd_dn(p) - kDaisyDn;
 		return x >= DT_DAISY_MIN && x <= DT_DAISY_MAX ? (uint32_t)x : 0U;
 	}
 	default: {
@@ -1173,7 +1186,7 @@ dt_date_t add_days(dt_date_t d, int64_t n, bool bdays)
 	uint32_t p = dt_date_payload(d);
 	if (dt_date_typ(d) == DT_YMD && dt_ymd_y(p) && mon_ok(dt_ymd_m(p)) && dt_ymd_d(p)) {
 		// the common case without the dispatch of the general decoder
-		dn = dn_from_ymd((int)dt_ymd_y(p), dt_ymd_m(p), (int)dt_ymd_d(p));
+		dn = ymd_dn(p);
 		dn = bdays ? dn_add_b(dn, n) : dn + n;
 		return dt_date_set_payload(d, ymd_of_dn(dn));
 	}

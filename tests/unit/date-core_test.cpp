@@ -325,6 +325,7 @@ TEST(DateCoreDays, OutOfRangeDayCountsConvertToNothing)
 	Day x = facts(daisy_of(chr::sys_days{chr::year{1234} / 5 / 6}));
 	EXPECT_EQ(dt_dconv(DT_YMD, encode(x).e[DT_YWD]), ymd_date(1234, 5, 6));
 	EXPECT_EQ(dt_dconv(DT_YD, ymd_date(4095, 12, 31)), dt_make_date(DT_YD, dt_make_yd(4095, 365)));
+	EXPECT_EQ(dt_dconv(DT_YWD, daisy_date(1)), dt_make_date(DT_YWD, dt_make_ywd(1601, 1, 1, 0)));
 	EXPECT_EQ(dt_dconv(DT_BIZSI, ymd_date(2012, 1, 1)), 0U);
 	EXPECT_EQ(dt_dconv(DT_UNK, ymd_date(2012, 1, 1)), 0U);
 	EXPECT_EQ(dt_dconv((dt_dtyp_t)12, ymd_date(2012, 1, 1)), 0U);
@@ -624,6 +625,11 @@ TEST(DateCoreAdd, RulesOfTheLibrary)
 	for (const auto &c : cases) {
 		EXPECT_EQ(dt_dadd(c.d, c.dur), c.want) << std::hex << c.d << " + " << c.dur;
 	}
+	// a day beyond its month reads as the month's last day wherever a day is needed
+	EXPECT_EQ(dt_dadd_b(ymd_date(2012, 2, 31), 1), ymd_date(2012, 3, 1));
+	EXPECT_EQ(dt_dadd_w(ymd_date(2012, 2, 31), 1), ymd_date(2012, 3, 7));
+	EXPECT_EQ(dt_conv_to_daisy(ymd_date(2012, 2, 31)), dt_conv_to_daisy(ymd_date(2012, 2, 29)));
+	EXPECT_EQ(dt_conv_to_ywd(ymd_date(2012, 2, 31)), dt_conv_to_ywd(ymd_date(2012, 2, 29)));
 	// flags and param pass through
 	dt_date_t flagged = ymd_date(2012, 1, 31) | DT_FIX_BIT | (1U << 4);
 	EXPECT_EQ(dt_dadd_d(flagged, 1), ymd_date(2012, 2, 1) | DT_FIX_BIT | (1U << 4));
