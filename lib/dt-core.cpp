@@ -1,1 +1,2 @@
-// dt-core: filled in as the module is built.
+// dt-core: datetimes, the base date and epoch seconds.
+#include "dt-core.h"

@@ -1,10 +1,294 @@
-/* dt-core: public interface (filled in as the module is built). */
+/* dt-core: datetimes, "now", the base date, epoch seconds, and datetime
+ * arithmetic, differences and order.
+ *
+ * A dt_dt_t is two 64-bit words.  The date word d is a dt_date_t whose low
+ * bits also carry the datetime flags: bits 0-3 the kind (dt_dttyp_t), bit 4
+ * has_time, bit 5 zone_fixed, bit 9 zdiff_neg, bits 10-15 zdiff (the zone
+ * offset in units of 15 minutes).  For the epoch kinds (DT_SEXY and
+ * DT_SEXY_LEAPS) bits 16-63 hold a signed 48-bit count of seconds instead of
+ * a date.  The time word t is a dt_time_t, all zero when has_time is clear.
+ *
+ * A dt_dtdur_t is two 64-bit words as well.  The first word d: bits 0-3 the
+ * unit (dt_durtyp_t), bit 6 r (real seconds, leap seconds counted), bit 7
+ * borrow, bit 8 slash, bit 9 neg, bits 16-31 further flags of date-shaped
+ * units, bits 32-63 the count (units 6-11, signed) or date-shaped value
+ * (units 1-5); for the clock units 12-15 bits 16-63 hold a signed 48-bit
+ * count instead.  The second word t is the clock part of a difference:
+ * bits 0-7 flags (bit 3: the clock part is negative) and bits 8-33 a signed
+ * 26-bit number of seconds. */
 #ifndef KALVO_DT_CORE_H
 #define KALVO_DT_CORE_H
 
+#include <stdint.h>
+
 #include "dt-export.h"
+#include "date-core.h"
+#include "time-core.h"
 
 DT_BEGIN_DECLS
+
+typedef struct {
+	uint64_t d;
+	uint64_t t;
+} dt_dt_t;
+
+/* Kind of a datetime: 0 (DT_UNK) none or a bare time, 1-10 the date
+ * encodings of dt_dtyp_t, and the kinds below. */
+typedef unsigned int dt_dttyp_t;
+enum {
+	DT_YMDHMS = 11,		/* compact ymd and clock form (not supported) */
+	DT_SEXY = 12,		/* seconds since 1970-01-01T00:00:00 UTC */
+	DT_SEXY_LEAPS = 13	/* the same with leap seconds counted */
+};
+
+/* Datetime flag bits of the date word. */
+#define DT_HAS_TIME_BIT ((uint64_t)1 << 4)
+#define DT_ZONE_FIXED_BIT ((uint64_t)1 << 5)
+#define DT_ZDIFF_NEG_BIT ((uint64_t)1 << 9)
+#define DT_ZDIFF_SHIFT 10
+#define DT_ZDIFF_MASK ((uint64_t)0x3F << DT_ZDIFF_SHIFT)
+
+/* Largest and smallest second count of the epoch kinds (48 bits). */
+#define DT_SEXY_MAX ((int64_t)0x7FFFFFFFFFFF)
+#define DT_SEXY_MIN (-DT_SEXY_MAX - 1)
+
+/* Sign-extend the low 48 bits of x. */
+static inline int64_t dt_s48(uint64_t x)
+{
+	x &= (uint64_t)0xFFFFFFFFFFFF;
+	return (int64_t)(x ^ (uint64_t)0x800000000000) - (int64_t)0x800000000000;
+}
+
+/* The kind and the flags. */
+static inline dt_dttyp_t dt_dt_typ(dt_dt_t dt)
+{
+	return (dt_dttyp_t)(dt.d & 0xFU);
+}
+static inline dt_dt_t dt_dt_set_typ(dt_dt_t dt, dt_dttyp_t typ)
+{
+	dt.d = (dt.d & ~(uint64_t)0xF) | ((uint64_t)typ & 0xFU);
+	return dt;
+}
+static inline int dt_dt_has_time(dt_dt_t dt)
+{
+	return (dt.d & DT_HAS_TIME_BIT) != 0U;
+}
+static inline dt_dt_t dt_dt_set_has_time(dt_dt_t dt, int on)
+{
+	dt.d = on ? dt.d | DT_HAS_TIME_BIT : dt.d & ~DT_HAS_TIME_BIT;
+	return dt;
+}
+static inline int dt_dt_zone_fixed(dt_dt_t dt)
+{
+	return (dt.d & DT_ZONE_FIXED_BIT) != 0U;
+}
+static inline dt_dt_t dt_dt_set_zone_fixed(dt_dt_t dt, int on)
+{
+	dt.d = on ? dt.d | DT_ZONE_FIXED_BIT : dt.d & ~DT_ZONE_FIXED_BIT;
+	return dt;
+}
+static inline int dt_dt_zdiff_neg(dt_dt_t dt)
+{
+	return (dt.d & DT_ZDIFF_NEG_BIT) != 0U;
+}
+static inline dt_dt_t dt_dt_set_zdiff_neg(dt_dt_t dt, int on)
+{
+	dt.d = on ? dt.d | DT_ZDIFF_NEG_BIT : dt.d & ~DT_ZDIFF_NEG_BIT;
+	return dt;
+}
+/* The offset magnitude in quarter hours, 0-63. */
+static inline unsigned dt_dt_zdiff(dt_dt_t dt)
+{
+	return (unsigned)((dt.d & DT_ZDIFF_MASK) >> DT_ZDIFF_SHIFT);
+}
+static inline dt_dt_t dt_dt_set_zdiff(dt_dt_t dt, unsigned qh)
+{
+	dt.d = (dt.d & ~DT_ZDIFF_MASK) | (((uint64_t)qh & 0x3FU) << DT_ZDIFF_SHIFT);
+	return dt;
+}
+
+/* A datetime has a date when its kind is 1-10, is a bare time when its kind
+ * is 0 and has_time is set, and is an epoch count for kinds 12 and 13. */
+static inline int dt_dt_has_date(dt_dt_t dt)
+{
+	return dt_dt_typ(dt) >= DT_YMD && dt_dt_typ(dt) <= DT_MDN;
+}
+static inline int dt_dt_bare_time(dt_dt_t dt)
+{
+	return dt_dt_typ(dt) == DT_UNK && dt_dt_has_time(dt);
+}
+static inline int dt_dt_sexy_p(dt_dt_t dt)
+{
+	return dt_dt_typ(dt) == DT_SEXY || dt_dt_typ(dt) == DT_SEXY_LEAPS;
+}
+
+/* The date word (kind, flags and packed date) and the time word. */
+static inline dt_date_t dt_dt_date(dt_dt_t dt)
+{
+	return dt.d;
+}
+static inline dt_time_t dt_dt_time(dt_dt_t dt)
+{
+	return dt.t;
+}
+/* A datetime of date D (its flags kept) and time T; has_time is set when T
+ * is a set time (typ bit), and T is dropped otherwise. */
+static inline dt_dt_t dt_make_dt(dt_date_t d, dt_time_t t)
+{
+	dt_dt_t dt;
+	dt.d = dt_t_typ(t) ? d | DT_HAS_TIME_BIT : d & ~DT_HAS_TIME_BIT;
+	dt.t = dt_t_typ(t) ? t : 0U;
+	return dt;
+}
+
+/* The signed 48-bit seconds of kinds 12 and 13. */
+static inline int64_t dt_dt_sexy(dt_dt_t dt)
+{
+	return dt_s48(dt.d >> 16);
+}
+static inline dt_dt_t dt_dt_set_sexy(dt_dt_t dt, int64_t s)
+{
+	dt.d = ((uint64_t)s << 16) | (dt.d & 0xFFFFU);
+	return dt;
+}
+/* An epoch datetime of kind TYP (DT_SEXY or DT_SEXY_LEAPS) holding S. */
+static inline dt_dt_t dt_make_sexy(dt_dttyp_t typ, int64_t s)
+{
+	dt_dt_t dt;
+	dt.d = ((uint64_t)s << 16) | ((uint64_t)typ & 0xFU);
+	dt.t = 0U;
+	return dt;
+}
+
+/* Datetime durations. */
+typedef struct {
+	uint64_t d;
+	uint64_t t;
+} dt_dtdur_t;
+
+#define DT_DTDUR_REAL_BIT ((uint64_t)1 << 6)
+#define DT_DTDUR_BORROW_BIT ((uint64_t)DT_DUR_BORROW_BIT)
+#define DT_DTDUR_SLASH_BIT ((uint64_t)DT_DUR_SLASH_BIT)
+#define DT_DTDUR_NEG_BIT ((uint64_t)DT_DUR_NEG_BIT)
+/* bit of the second word: the clock part is negative */
+#define DT_DTDUR_CLK_NEG_BIT ((uint64_t)1 << 3)
+#define DT_DTDUR_CLK_SHIFT 8
+#define DT_DTDUR_CLK_MASK ((uint64_t)0x3FFFFFF << DT_DTDUR_CLK_SHIFT)
+
+/* A unit above DT_DUR_NANOS asks dt_dtdiff for real seconds; add this to
+ * DT_DUR_SECONDS, for instance. */
+enum {
+	DT_DUR_REAL = 16
+};
+
+static inline dt_durtyp_t dt_dtdur_unit(dt_dtdur_t dur)
+{
+	return (dt_durtyp_t)(dur.d & 0xFU);
+}
+static inline int dt_dtdur_clock_unit_p(dt_dtdur_t dur)
+{
+	return dt_dtdur_unit(dur) >= DT_DUR_HOURS;
+}
+static inline int dt_dtdur_real(dt_dtdur_t dur)
+{
+	return (dur.d & DT_DTDUR_REAL_BIT) != 0U;
+}
+static inline dt_dtdur_t dt_dtdur_set_real(dt_dtdur_t dur, int on)
+{
+	dur.d = on ? dur.d | DT_DTDUR_REAL_BIT : dur.d & ~DT_DTDUR_REAL_BIT;
+	return dur;
+}
+static inline int dt_dtdur_neg(dt_dtdur_t dur)
+{
+	return (dur.d & DT_DTDUR_NEG_BIT) != 0U;
+}
+static inline int dt_dtdur_borrow(dt_dtdur_t dur)
+{
+	return (dur.d & DT_DTDUR_BORROW_BIT) != 0U;
+}
+static inline int dt_dtdur_slash(dt_dtdur_t dur)
+{
+	return (dur.d & DT_DTDUR_SLASH_BIT) != 0U;
+}
+/* The first word as a date duration (units 0-11). */
+static inline dt_ddur_t dt_dtdur_ddur(dt_dtdur_t dur)
+{
+	return dur.d;
+}
+/* The signed count: units 6-11 the 32-bit count, units 12-15 the 48-bit
+ * count, 0 for the other units. */
+static inline int64_t dt_dtdur_count(dt_dtdur_t dur)
+{
+	unsigned u = dt_dtdur_unit(dur);
+	if (u >= DT_DUR_HOURS) {
+		return dt_s48(dur.d >> 16);
+	}
+	if (u >= DT_DUR_DAYS) {
+		return dt_ddur_amount(dur.d);
+	}
+	return 0;
+}
+/* A duration of COUNT in UNIT: bits 32-63 (truncated to 32 bits) for units
+ * 6-11, bits 16-63 (truncated to 48 bits) for units 12-15. */
+static inline dt_dtdur_t dt_make_dtdur(dt_durtyp_t unit, int64_t count)
+{
+	dt_dtdur_t dur;
+	unsigned u = (unsigned)unit & 0xFU;
+	if (u >= DT_DUR_HOURS) {
+		dur.d = ((uint64_t)count << 16) | u;
+	} else if (u >= DT_DUR_DAYS) {
+		dur.d = ((uint64_t)(uint32_t)count << 32) | u;
+	} else {
+		dur.d = u;
+	}
+	dur.t = 0U;
+	return dur;
+}
+/* The clock part of the second word: signed 26-bit seconds. */
+static inline int32_t dt_dtdur_clk(dt_dtdur_t dur)
+{
+	uint32_t x = (uint32_t)((dur.t & DT_DTDUR_CLK_MASK) >> DT_DTDUR_CLK_SHIFT);
+	return (int32_t)(x ^ 0x2000000U) - 0x2000000;
+}
+static inline dt_dtdur_t dt_dtdur_set_clk(dt_dtdur_t dur, int32_t s)
+{
+	dur.t = (dur.t & ~DT_DTDUR_CLK_MASK) |
+		(((uint64_t)(uint32_t)s << DT_DTDUR_CLK_SHIFT) & DT_DTDUR_CLK_MASK);
+	return dur;
+}
+
+/* The current instant in KIND (read once per process).  For the epoch
+ * kinds the first word holds the seconds with kind 0; set the kind. */
+DT_EXPORT dt_dt_t dt_datetime(dt_dttyp_t kind);
+/* DT converted to KIND, or all zero when impossible. */
+DT_EXPORT dt_dt_t dt_dtconv(dt_dttyp_t kind, dt_dt_t dt);
+
+/* The process-wide base datetime (stored as ymd; "now" until set). */
+DT_EXPORT dt_dt_t dt_set_base(dt_dt_t dt);
+DT_EXPORT dt_dt_t dt_get_base(void);
+DT_EXPORT dt_date_t dt_get_dbase(void);
+DT_EXPORT dt_time_t dt_get_tbase(void);
+
+/* Seconds since 1970-01-01T00:00:00 and since 1980-01-06T00:00:00, leap
+ * seconds not counted. */
+DT_EXPORT int64_t dt_to_unix_epoch(dt_dt_t dt);
+DT_EXPORT int64_t dt_to_gps_epoch(dt_dt_t dt);
+
+/* 24:00:00 as 00:00:00 of the next day. */
+DT_EXPORT dt_dt_t dt_milfup(dt_dt_t dt);
+/* The date part fixed up (a day beyond its month clamped). */
+DT_EXPORT dt_dt_t dt_fixup(dt_dt_t dt);
+
+/* Arithmetic, order and differences. */
+DT_EXPORT dt_dt_t dt_dtadd(dt_dt_t dt, dt_dtdur_t dur);
+DT_EXPORT dt_dtdur_t dt_neg_dtdur(dt_dtdur_t dur);
+DT_EXPORT int dt_dtdur_neg_p(dt_dtdur_t dur);
+/* -1, 0, 1, or -2 for datetimes of different kinds. */
+DT_EXPORT int dt_dtcmp(dt_dt_t dt1, dt_dt_t dt2);
+/* 1 inside [lo, hi], 0 outside, -1 when the kinds differ. */
+DT_EXPORT int dt_dt_in_range_p(dt_dt_t dt, dt_dt_t lo, dt_dt_t hi);
+/* DT2 - DT1 in UNIT (a dt_durtyp_t, plus DT_DUR_REAL for real seconds). */
+DT_EXPORT dt_dtdur_t dt_dtdiff(unsigned unit, dt_dt_t dt1, dt_dt_t dt2);
 
 DT_END_DECLS
 
