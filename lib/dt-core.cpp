@@ -280,8 +280,20 @@ size_t leaps_before(dt_dt_t dt)
 		return 0U;
 	}
 	uint32_t key = dt_date_payload(dt.d);
-	size_t i = leaps_before_ui32(col, n, key);
-	if (dt_dt_has_time(dt) && i + 1U < n && col[i + 1U] == key) {
+	// packed ymcw days of one month do not order as the calendar does: find
+	// the month, then place the day within it
+	bool ymcw = dt_dt_typ(dt) == DT_YMCW;
+	size_t i = leaps_before_ui32(col, n, ymcw ? key & ~UINT32_C(0x3F) : key);
+	if (i + 1U >= n) {
+		return i;
+	}
+	uint32_t next = col[i + 1U];
+	int c = !ymcw ? (next > key) - (next < key)
+		: (next >> 6) == (key >> 6) ? __ymcw_cmp(next, key) : 1;
+	if (c < 0) {
+		return i + 1U;
+	}
+	if (c == 0 && dt_dt_has_time(dt)) {
 		uint32_t hms = dt_t_hour(dt.t) << 16 | dt_t_min(dt.t) << 8 | dt_t_sec(dt.t);
 		i += hms > leaps_hms[i + 1U];
 	}
@@ -621,6 +633,11 @@ dt_dtdur_t dt_dtdiff(unsigned unit, dt_dt_t dt1, dt_dt_t dt2)
 	} else {
 		dt_ddur_t dd = dt_ddiff(DT_DAISY, dt1.d, dt2.d, 0);
 		secs = (int64_t)dt_ddur_amount(dd) * kDaySecs + (unit == DT_DUR_NANOS ? m / kNanos : m);
+		if (unit == DT_DUR_NANOS) {
+			// whole seconds of the whole span, truncated toward zero
+			int64_t r = m % kNanos;
+			secs += (secs < 0 && r > 0) - (secs > 0 && r < 0);
+		}
 		fl = dd & 0xFFF0U & ~(DT_DTDUR_REAL_BIT | DT_DTDUR_NEG_BIT);
 		i1 = leaps_before(dt1);
 		i2 = leaps_before(dt2);

@@ -177,9 +177,7 @@ typedef struct {
 
 /* A unit above DT_DUR_NANOS asks dt_dtdiff for real seconds; add this to
  * DT_DUR_SECONDS, for instance. */
-enum {
-	DT_DUR_REAL = 16
-};
+#define DT_DUR_REAL 16U
 
 static inline dt_durtyp_t dt_dtdur_unit(dt_dtdur_t dur)
 {
