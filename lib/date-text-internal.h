@@ -1,0 +1,104 @@
+/* date-text: internal steps shared with the datetime text layer (not
+ * installed). */
+#ifndef KALVO_DATE_TEXT_INTERNAL_H
+#define KALVO_DATE_TEXT_INTERNAL_H
+
+#include "date-text.h"
+#include "token.h"
+
+DT_BEGIN_DECLS
+
+/* Scratch record of reading and printing a date; zero at the start. */
+typedef struct {
+	int32_t y;	/* year; for ISO week dates the calendar year of the day */
+	int32_t m;	/* month 1-12, 0 not given */
+	int32_t d;	/* day of the month, or of the year with STRPD_YD */
+	int32_t c;	/* week of the year with STRPD_WK_GIVEN, else weekday count */
+	int32_t w;	/* weekday 1 Monday .. 7 Sunday, 0 not given */
+	uint8_t flags;
+	int32_t b;	/* business day of the month */
+	int32_t isoy;	/* ISO week-based year (printing) */
+} strpd_card_t;
+
+enum {
+	STRPD_BIZDA_END = 0x01U,	/* business days counted from the month's end */
+	STRPD_BIZDA = 0x02U,		/* b holds a business day */
+	STRPD_YD = 0x04U,		/* d is a day of the year */
+	STRPD_WK_GIVEN = 0x08U,		/* c is a week count */
+	STRPD_WK_CNT_SHIFT = 4,		/* 2 bits: week convention of c */
+	STRPD_YWD_PREP = 0x40U,		/* filled from an ISO week date, isoy valid */
+};
+
+static inline unsigned strpd_wk_cnt(const strpd_card_t *c)
+{
+	return ((unsigned)c->flags >> STRPD_WK_CNT_SHIFT) & 3U;
+}
+
+/* Encoding of a special format name (any case), or 0. */
+int __trans_dfmt_special(const char *fmt);
+/* Replace an encoding name by its default date (duration) format.  Returns
+ * the encoding for names of encodings 1-10 (the pointer only changes for
+ * 1-7), 0 for a null format, one starting with "%" or an unknown name. */
+int __trans_dfmt(const char **fmt);
+int __trans_ddurfmt(const char **fmt);
+
+/* Standard shapes: fill CARD from STR.  0 and *EP behind the date, or -1
+ * and *EP = STR. */
+int __strpd_std(strpd_card_t *card, const char *str, const char **ep);
+/* One decimal (or roman) field of specifier S at SP.  0 and *EP behind the
+ * field, or -1 with *EP = SP. */
+int __strpd_card(strpd_card_t *card, const char *sp, dt_spec_t s, const char **ep);
+int __strpd_rom(strpd_card_t *card, const char *sp, dt_spec_t s, const char **ep);
+/* After a decimal field read up to *SP from FIELD: honour the ordinal and
+ * business-day suffixes of S. */
+void __strpd_suffix(strpd_card_t *card, const char *field, const char **sp, dt_spec_t s);
+/* Reader of one decimal field into the card CARD (whose first part is a
+ * date card); 0 and *EP behind the field, or -1. */
+typedef int (*strpd_field_t)(void *card, const char *sp, dt_spec_t s, const char **ep);
+/* Match the text at *SP against the format at *FP token by token until
+ * either ends: literals exactly, roman fields by __strpd_rom, the others by
+ * FIELD followed by their suffixes.  0 with *SP and *FP where reading
+ * stopped, or -1 on a mismatch or a failed field. */
+int __strpd_walk(void *card, const char **sp, const char **fp, strpd_field_t field);
+/* The date a card describes; 0 when the year is not positive. */
+dt_date_t __guess_dtyp(const strpd_card_t *card);
+
+/* D converted to encoding ENC for printing by name: unchanged for its own
+ * encoding, a business day for bizda (0 on a Saturday or Sunday). */
+dt_date_t __strfd_conv(int enc, dt_date_t d);
+/* V as a signed decimal number, cut to BSZ; returns the characters. */
+size_t __strf_int(char *buf, size_t bsz, int64_t v);
+
+/* Fill CARD from D for printing.  Returns the date the specifiers are to
+ * see (day numbers become day counts), or 0 when D cannot be printed. */
+dt_date_t __prep_strfd(strpd_card_t *card, dt_date_t d);
+void __prep_strfd_ywd(strpd_card_t *card, dt_ywd_t x);
+void __prep_strfd_bizda(strpd_card_t *card, dt_bizda_t x, unsigned param);
+void __prep_strfd_daisy(strpd_card_t *card, dt_daisy_t x);
+/* Month and day of the month of D into CARD when they are not there. */
+void __strfd_get_md(strpd_card_t *card, dt_date_t d);
+/* Print one field of specifier S of date D (card filled by __prep_strfd)
+ * into BUF of BSZ bytes, no terminator; returns the characters written. */
+size_t __strfd_card(char *buf, size_t bsz, dt_spec_t s, strpd_card_t *card, dt_date_t d);
+size_t __strfd_rom(char *buf, size_t bsz, dt_spec_t s, strpd_card_t *card, dt_date_t d);
+/* After a decimal field of LEN characters just printed before BUF: the
+ * ordinal or business-day suffix of S; returns how much the output grew. */
+size_t __strfd_suffix(char *buf, size_t bsz, size_t len, dt_spec_t s, const strpd_card_t *card);
+
+/* Printer of one decimal field. */
+typedef size_t (*strf_field_t)(char *buf, size_t bsz, dt_spec_t s, void *ctx);
+/* Print FMT token by token: literals copied, roman fields by __strfd_rom
+ * from CARD and D, the others by FIELD followed by their suffixes.  Stops
+ * when BUF is full, NUL-terminates when room is left; returns the
+ * characters written. */
+size_t __strf_walk(char *buf, size_t bsz, const char *fmt, strpd_card_t *card, dt_date_t d,
+		   strf_field_t field, void *ctx);
+
+/* One specifier of a date duration whose fields are in CARD. */
+size_t __strfd_dur(char *buf, size_t bsz, dt_spec_t s, strpd_card_t *card);
+/* One specifier of a datetime duration. */
+size_t __strfdt_dur(char *buf, size_t bsz, dt_spec_t s, strpd_card_t *card, dt_dtdur_t dur);
+
+DT_END_DECLS
+
+#endif

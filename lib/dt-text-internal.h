@@ -1,0 +1,43 @@
+/* dt-text: internal steps (not installed). */
+#ifndef KALVO_DT_TEXT_INTERNAL_H
+#define KALVO_DT_TEXT_INTERNAL_H
+
+#include "date-text-internal.h"
+#include "dt-text.h"
+#include "time-core-internal.h"
+
+DT_BEGIN_DECLS
+
+/* Scratch record of reading and printing a datetime; zero at the start. */
+typedef struct {
+	strpd_card_t d;		/* date fields */
+	strpt_card_t t;		/* clock fields */
+	int64_t sexy;		/* seconds since 1970, 0 not given */
+	int32_t zone_off;	/* zone offset in seconds */
+	uint8_t zone_given;	/* a zone suffix was read */
+} strpdt_card_t;
+
+/* Replace an encoding name of encodings 1-7 by its datetime (duration)
+ * default format and return the encoding; 0 for a null format or one
+ * starting with "%". */
+int __trans_dtfmt(const char **fmt);
+int __trans_dtdurfmt(const char **fmt);
+
+/* A zone suffix at STR: "Z", or a sign, two hour digits (0-14) and
+ * optionally minutes ("mm" or ":mm") and seconds.  Returns the offset in
+ * seconds, *EP behind the suffix; 0 with *EP = STR when there is none. */
+int32_t try_zone(const char *str, const char **ep);
+
+/* The standard shapes; all zero with *EP = STR on failure. */
+dt_dt_t __strpdt_std(const char *str, const char **ep);
+/* One field of specifier S at SP into CARD: 0 and *EP behind it, or -1
+ * with *EP = SP. */
+int __strpdt_card(strpdt_card_t *card, const char *sp, dt_spec_t s, const char **ep);
+/* Print one field of specifier S from CARD, the date word D (0 for a bare
+ * time) and the time word T; returns the characters written. */
+size_t __strfdt_card(char *buf, size_t bsz, dt_spec_t s, strpdt_card_t *card, dt_date_t d,
+		     dt_time_t t);
+
+DT_END_DECLS
+
+#endif

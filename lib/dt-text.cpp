@@ -1,0 +1,601 @@
+// dt-text: reading and printing datetimes.
+#include "dt-text-internal.h"
+
+#include <math.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "date-core-internal.h"
+#include "strops-internal.h"
+#include "token-internal.h"
+
+const char ymdhms_dflt[] = "%FT%T";
+const char ymcwhms_dflt[] = "%Y-%m-%c-%wT%T";
+const char bizdahms_dflt[] = "%Y-%m-%dbT%T";
+const char ywdhms_dflt[] = "%rY-W%V-%uT%T";
+const char ydhms_dflt[] = "%Y-%D";
+const char daisyhms_dflt[] = "%dT%T";
+const char bizsihms_dflt[] = "%dbT%T";
+const char sexy_dflt[] = "%s";
+
+namespace {
+
+constexpr uint64_t dt_flag_bits = 0xFFF0U;
+
+const char *const dt_dflt[] = {
+	nullptr, ymdhms_dflt, ymcwhms_dflt, bizdahms_dflt, ywdhms_dflt, ydhms_dflt,
+	daisyhms_dflt, bizsihms_dflt,
+};
+const char *const dtdur_dflt[] = {
+	nullptr, ymdhmsdur_dflt, ymcwhmsdur_dflt, bizdahmsdur_dflt, ywdhmsdur_dflt,
+	ydhmsdur_dflt, daisyhmsdur_dflt, bizsihmsdur_dflt,
+};
+
+inline bool is_digit(char c)
+{
+	return c >= '0' && c <= '9';
+}
+
+// The end of a day number: a blank, a control character or the end.
+inline bool number_end_p(char c)
+{
+	return (unsigned char)c <= ' ';
+}
+
+int trans_fmt(const char **fmt, const char *const *tbl)
+{
+	if (*fmt == nullptr || **fmt == '%') {
+		return 0;
+	}
+	const int enc = __trans_dfmt_special(*fmt);
+	if (enc >= DT_YMD && enc <= DT_BIZSI) {
+		*fmt = tbl[enc];
+	}
+	return enc;
+}
+
+// "HH:MM", optionally ":SS" and a fraction of up to nine digits (checked,
+// not kept); 24:00:00 only with a zero fraction.
+int read_std_time(const char *p, const char **ep, dt_time_t *t)
+{
+	int32_t h, m, s = 0;
+	bool frac = false;
+
+	if ((h = strtoi_lim(p, &p, 0, 24)) < 0 || *p != ':' ||
+	    (m = strtoi_lim(p + 1, &p, 0, 59)) < 0) {
+		return -1;
+	}
+	if (*p == ':' && is_digit(p[1])) {
+		const char *q;
+		const int32_t v = strtoi_lim(p + 1, &q, 0, 60);
+		if (v >= 0) {
+			s = v;
+			p = q;
+			if (*p == '.' && is_digit(p[1])) {
+				const char *f = ++p;
+				for (; p - f < 9 && is_digit(*p); p++) {
+					frac |= *p != '0';
+				}
+			}
+		}
+	}
+	if (h == 24 && (m != 0 || s != 0 || frac)) {
+		return -1;
+	}
+	*t = dt_t_make((unsigned)h, (unsigned)m, (unsigned)s, 0U);
+	*ep = p;
+	return 0;
+}
+
+// DT moved to UTC by a zone offset OFF read with it; CONSUMED says a
+// suffix was there.
+dt_dt_t apply_zone(dt_dt_t dt, int32_t off, bool consumed)
+{
+	if (off != 0) {
+		dt = dt_dtadd(dt, dt_make_dtdur(DT_DUR_SECONDS, -(int64_t)off));
+	}
+	if (off != 0 || consumed) {
+		dt.d |= DT_ZONE_FIXED_BIT;
+	}
+	return dt;
+}
+
+inline bool sexy_ok(int64_t v)
+{
+	return v != INT64_MIN && v >= DT_SEXY_MIN && v <= DT_SEXY_MAX;
+}
+
+// A day number in the text: "julian" as a real number, "lilian" and
+// "matlab" as an integer with an optional day fraction.
+dt_dt_t strp_daynum(const char *str, int enc, const char **ep)
+{
+	dt_dt_t res{};
+	char *e;
+
+	if (enc == DT_JDN) {
+		const double v = strtod(str, &e);
+		const float f = (float)v;
+		uint32_t x;
+		if (e == str || !number_end_p(*e) || !isfinite(v) || v <= 0 || v >= 4294967296.0) {
+			return res;
+		}
+		memcpy(&x, &f, sizeof x);
+		res.d = dt_make_date(DT_JDN, x);
+	} else {
+		const char *p;
+		const int32_t n = strtoi32(str, &p);
+		if (n <= 0) {
+			return res;
+		}
+		res.d = dt_make_date((dt_dtyp_t)enc, (uint32_t)n);
+		e = const_cast<char *>(p);
+		if (*p == '.') {
+			double f = strtod(p, &e) * 24;
+			const double h = floor(f);
+			f = (f - h) * 60;
+			const double m = floor(f);
+			f = (f - m) * 60;
+			const double s = floor(f);
+			const double ns = floor((f - s) * 1e9);
+			res = dt_make_dt(res.d, dt_t_make((unsigned)h, (unsigned)m, (unsigned)s,
+							  (uint32_t)ns));
+		}
+		if (!number_end_p(*e)) {
+			return dt_dt_t{};
+		}
+	}
+	if (dt_conv_to_daisy(res.d & ~dt_flag_bits) == 0U) {
+		return dt_dt_t{};
+	}
+	*ep = e;
+	return res;
+}
+
+int strpdt_field(void *card, const char *sp, dt_spec_t s, const char **ep)
+{
+	return __strpdt_card(static_cast<strpdt_card_t *>(card), sp, s, ep);
+}
+
+// Complete a card without a year from the base datetime.
+void complete_from_base(strpdt_card_t *card)
+{
+	strpd_card_t *dc = &card->d;
+	strpt_card_t *tc = &card->t;
+	const bool date_given = dc->m || dc->d || dc->c || dc->w || dc->b ||
+		(dc->flags & (STRPD_YD | STRPD_WK_GIVEN | STRPD_BIZDA));
+	const bool clock_given = (tc->flags & (STRPT_HOUR | STRPT_MIN | STRPT_SEC | STRPT_NS)) != 0;
+	bool day_from_base = false;
+
+	if (date_given) {
+		const uint32_t x = dt_date_payload(dt_get_dbase());
+		dc->y = (int32_t)dt_ymd_y(x);
+		if (dc->m == 0) {
+			dc->m = (int32_t)dt_ymd_m(x);
+			if (dc->d == 0 && dc->b == 0 && !(dc->flags & STRPD_YD)) {
+				dc->d = (int32_t)dt_ymd_d(x);
+				day_from_base = true;
+			}
+		}
+	}
+	if ((date_given || !clock_given) && !day_from_base) {
+		return;
+	}
+	const dt_time_t bt = dt_get_tbase();
+	if (!(tc->flags & STRPT_HOUR)) {
+		tc->h = (int32_t)dt_t_hour(bt);
+		tc->flags |= STRPT_HOUR;
+		if (!(tc->flags & STRPT_MIN)) {
+			tc->m = (int32_t)dt_t_min(bt);
+			tc->flags |= STRPT_MIN;
+			if (!(tc->flags & STRPT_SEC)) {
+				tc->s = (int32_t)dt_t_sec(bt);
+				tc->ns = (int32_t)dt_t_ns(bt);
+				tc->flags |= STRPT_SEC | STRPT_NS;
+			}
+		}
+	}
+}
+
+dt_dt_t strpdt_build(strpdt_card_t *card)
+{
+	dt_dt_t res{};
+
+	if (card->sexy != 0) {
+		return dt_make_sexy(DT_SEXY, card->sexy);
+	}
+	if (card->d.y == 0) {
+		complete_from_base(card);
+	}
+	const dt_date_t d = __guess_dtyp(&card->d);
+	const dt_time_t t = __guess_ttyp(&card->t);
+	if (d != 0U) {
+		res = dt_make_dt(d, t);
+	} else if (t != 0U) {
+		res.d = DT_HAS_TIME_BIT;
+		res.t = t;
+		return res;
+	} else {
+		return res;
+	}
+	if (t != 0U) {
+		res = apply_zone(res, card->zone_off, card->zone_given);
+	} else if (card->zone_given && card->zone_off == 0) {
+		res.d |= DT_ZONE_FIXED_BIT;
+	}
+	return res;
+}
+
+struct strfdt_ctx {
+	strpdt_card_t *card;
+	dt_date_t d;
+	dt_time_t t;
+};
+
+size_t strfdt_field(char *buf, size_t bsz, dt_spec_t s, void *ctx)
+{
+	strfdt_ctx *x = static_cast<strfdt_ctx *>(ctx);
+	return __strfdt_card(buf, bsz, s, x->card, x->d, x->t);
+}
+
+// The format prints the hour of the 24-hour clock ("%H" or "%T").
+bool prints_hour24(const char *fmt)
+{
+	for (const char *fp = fmt; *fp;) {
+		const dt_spec_t s = __tok_spec(fp, &fp);
+		const unsigned k = dt_spec_kind(s);
+		if (k == DT_SPEC_HMS || (k == DT_SPEC_HOUR && !dt_spec_h12(s))) {
+			return true;
+		}
+	}
+	return false;
+}
+
+// The default format of a datetime; null for kinds without one.
+const char *default_fmt(dt_dt_t dt)
+{
+	static const char *const date_only[] = {
+		nullptr, ymd_dflt, ymcw_dflt, bizda_dflt, ywd_dflt, yd_dflt, ymd_dflt,
+	};
+	static const char *const with_time[] = {
+		nullptr, ymdhms_dflt, ymcwhms_dflt, bizdahms_dflt, ywdhms_dflt, ydhms_dflt,
+		ymdhms_dflt,
+	};
+	const dt_dttyp_t typ = dt_dt_typ(dt);
+
+	if (dt_dt_bare_time(dt)) {
+		return hms_dflt;
+	}
+	if (typ >= DT_YMD && typ <= DT_DAISY) {
+		return dt_dt_has_time(dt) ? with_time[typ] : date_only[typ];
+	}
+	if (typ == DT_YMDHMS || typ == DT_SEXY || typ == DT_SEXY_LEAPS) {
+		return ymdhms_dflt;
+	}
+	return nullptr;
+}
+
+// Day numbers, with the day fraction when there is a time.
+size_t put_daynum(char *buf, size_t bsz, dt_dt_t dt)
+{
+	const uint32_t x = dt_date_payload(dt.d);
+	double v = x;
+	char tmp[40];
+
+	if (x == 0U) {
+		return 0;
+	}
+	if (dt_dt_typ(dt) == DT_JDN) {
+		float f;
+		memcpy(&f, &x, sizeof f);
+		v = f;
+	}
+	const bool frac = dt_dt_has_time(dt) || dt_dt_typ(dt) == DT_JDN;
+	if (dt_dt_has_time(dt)) {
+		v += (dt_t_hour(dt.t) * 3600 + dt_t_min(dt.t) * 60 + dt_t_sec(dt.t)) / 86400.0;
+	}
+	const int n = snprintf(tmp, sizeof tmp, frac ? "%.6f" : "%.0f", v);
+	const size_t len = n > 0 ? (size_t)n : 0U;
+	const size_t cut = len < bsz ? len : bsz;
+	memcpy(buf, tmp, cut);
+	return cut;
+}
+
+// DT converted to encoding ENC for printing by name.
+dt_dt_t conv_dt(int enc, dt_dt_t dt)
+{
+	if (dt_dt_bare_time(dt)) {
+		return dt;
+	}
+	if (!dt_dt_has_date(dt)) {
+		dt = dt_dtconv(DT_DAISY, dt);
+		if (!dt_dt_has_date(dt)) {
+			return dt_dt_t{};
+		}
+	}
+	const dt_date_t d = __strfd_conv(enc, dt.d & ~dt_flag_bits);
+	dt.d = d | (dt.d & (DT_HAS_TIME_BIT | DT_ZONE_FIXED_BIT | DT_ZDIFF_NEG_BIT | DT_ZDIFF_MASK));
+	return dt;
+}
+
+// Seconds and nanoseconds since the epoch as one count of nanoseconds.
+size_t put_epoch_ns(char *buf, size_t bsz, int64_t s, uint32_t ns)
+{
+	char tmp[40];
+	int n;
+
+	if (s >= 0) {
+		n = s > 0 ? snprintf(tmp, sizeof tmp, "%lld%09u", (long long)s, ns)
+			  : snprintf(tmp, sizeof tmp, "%u", ns);
+	} else if (ns == 0) {
+		n = snprintf(tmp, sizeof tmp, "%lld000000000", (long long)s);
+	} else if (s == -1) {
+		n = snprintf(tmp, sizeof tmp, "-%u", 1000000000U - ns);
+	} else {
+		n = snprintf(tmp, sizeof tmp, "%lld%09u", (long long)(s + 1), 1000000000U - ns);
+	}
+	const size_t len = n > 0 ? (size_t)n : 0U;
+	const size_t cut = len < bsz ? len : bsz;
+	memcpy(buf, tmp, cut);
+	return cut;
+}
+
+}  // namespace
+
+int __trans_dtfmt(const char **fmt)
+{
+	return trans_fmt(fmt, dt_dflt);
+}
+
+int __trans_dtdurfmt(const char **fmt)
+{
+	return trans_fmt(fmt, dtdur_dflt);
+}
+
+int32_t try_zone(const char *str, const char **ep)
+{
+	const char *p = str, *q;
+	int32_t off;
+
+	*ep = str;
+	/* TODO: a zone name after the time would be resolved here once named
+	 * zones can be opened; only UTC and fixed offsets are read for now. */
+	if (*p == 'Z') {
+		*ep = p + 1;
+		return 0;
+	}
+	if (*p != '+' && *p != '-') {
+		return 0;
+	}
+	const int32_t h = strtoi_lim(p + 1, &q, 0, 14);
+	if (h < 0 || q - p < 3) {
+		return 0;
+	}
+	off = h * 3600;
+	p = q;
+	q = p + (*p == ':');
+	if (is_digit(*q)) {
+		const char *r;
+		const int32_t m = strtoi_lim(q, &r, 0, 59);
+		if (m < 0 || r - q != 2) {
+			/* a broken minute field makes no suffix at all */
+			return 0;
+		}
+		off += m * 60;
+		p = r;
+		q = p + (*p == ':');
+		const int32_t s = is_digit(*q) ? strtoi_lim(q, &r, 0, 59) : -1;
+		if (s >= 0 && r - q == 2) {
+			off += s;
+			p = r;
+		}
+	} else if (*p == ':') {
+		return 0;
+	}
+	*ep = p;
+	return str[0] == '-' ? -off : off;
+}
+
+dt_dt_t __strpdt_std(const char *str, const char **ep)
+{
+	dt_dt_t res{};
+	strpd_card_t dc{};
+	const char *p;
+	dt_time_t t;
+
+	*ep = str;
+	if (*str == '@') {
+		const int64_t v = strtoi64(str + 1, &p);
+		if (!sexy_ok(v)) {
+			return res;
+		}
+		*ep = p;
+		return dt_make_sexy(DT_SEXY, v);
+	}
+	const dt_date_t d = __strpd_std(&dc, str, &p) == 0 ? __guess_dtyp(&dc) : 0U;
+	if (d == 0U) {
+		if (read_std_time(str, &p, &t) == 0) {
+			res.d = DT_HAS_TIME_BIT;
+			res.t = t;
+			*ep = p;
+		}
+		return res;
+	}
+	res.d = d;
+	*ep = p;
+	if ((*p == 'T' || *p == ' ' || *p == '\t') && read_std_time(p + 1, &p, &t) == 0) {
+		const char *z;
+		const int32_t off = try_zone(p, &z);
+		res = apply_zone(dt_make_dt(d, t), off, z != p);
+		*ep = z;
+	}
+	return res;
+}
+
+int __strpdt_card(strpdt_card_t *card, const char *sp, dt_spec_t s, const char **ep)
+{
+	const char *p = sp;
+	int64_t v;
+
+	switch (dt_spec_kind(s)) {
+	case DT_SPEC_HOUR:
+	case DT_SPEC_MIN:
+	case DT_SPEC_SEC:
+	case DT_SPEC_HMS:
+	case DT_SPEC_NSEC:
+	case DT_SPEC_AMPM:
+		return __strpt_card(&card->t, sp, s, ep);
+	case DT_SPEC_EPOCH:
+		v = strtoi64(p + (*p == '@'), &p);
+		if (!sexy_ok(v)) {
+			*ep = sp;
+			return -1;
+		}
+		card->sexy = v;
+		*ep = p;
+		return 0;
+	case DT_SPEC_EPOCH_NS:
+		v = strtoi64(p, &p);
+		if (v == INT64_MIN) {
+			*ep = sp;
+			return -1;
+		}
+		card->sexy = v / 1000000000;
+		card->t.ns = (int32_t)(v % 1000000000);
+		*ep = p;
+		return 0;
+	case DT_SPEC_ZONE:
+		card->zone_off = try_zone(sp, ep);
+		card->zone_given = card->zone_off != 0 || *ep != sp;
+		return 0;
+	default:
+		return __strpd_card(&card->d, sp, s, ep);
+	}
+}
+
+dt_dt_t dt_strpdt(const char *str, const char *fmt, const char **ep)
+{
+	dt_dt_t res{};
+	const char *sp = str;
+
+	if (str == nullptr) {
+		/* nothing to read */
+	} else if (fmt == nullptr) {
+		res = __strpdt_std(str, &sp);
+	} else {
+		const int enc = __trans_dtfmt(&fmt);
+		if (enc >= DT_JDN) {
+			res = strp_daynum(str, enc, &sp);
+		} else {
+			strpdt_card_t card{};
+			if (__strpd_walk(&card, &sp, &fmt, strpdt_field) == 0 && *fmt == '\0') {
+				res = strpdt_build(&card);
+			}
+		}
+	}
+	if (ep != nullptr) {
+		*ep = res.d != 0U || res.t != 0U ? sp : str;
+	}
+	return res;
+}
+
+size_t __strfdt_card(char *buf, size_t bsz, dt_spec_t s, strpdt_card_t *card, dt_date_t d,
+		     dt_time_t t)
+{
+	(void)t;
+	switch (dt_spec_kind(s)) {
+	case DT_SPEC_HOUR:
+	case DT_SPEC_MIN:
+	case DT_SPEC_SEC:
+	case DT_SPEC_HMS:
+	case DT_SPEC_NSEC:
+	case DT_SPEC_AMPM:
+		return __strft_card(buf, bsz, s, &card->t);
+	case DT_SPEC_EPOCH:
+		return __strf_int(buf, bsz, card->sexy);
+	case DT_SPEC_EPOCH_NS:
+		return put_epoch_ns(buf, bsz, card->sexy, (uint32_t)card->t.ns);
+	case DT_SPEC_ZONE: {
+		const uint32_t a = (uint32_t)(card->zone_off < 0 ? -card->zone_off : card->zone_off);
+		const char z[6] = {
+			card->zone_off < 0 ? '-' : '+',
+			(char)('0' + a / 36000U % 10U), (char)('0' + a / 3600U % 10U), ':',
+			(char)('0' + a / 600U % 6U), (char)('0' + a / 60U % 10U),
+		};
+		const size_t n = bsz < sizeof z ? bsz : sizeof z;
+		memcpy(buf, z, n);
+		return n;
+	}
+	case DT_SPEC_PERCENT:
+	case DT_SPEC_TAB:
+	case DT_SPEC_NEWLINE:
+		return __strfd_card(buf, bsz, s, &card->d, d);
+	default:
+		/* date fields; a bare time has none */
+		return d != 0U ? __strfd_card(buf, bsz, s, &card->d, d) : 0;
+	}
+}
+
+size_t dt_strfdt(char *buf, size_t bsz, const char *fmt, dt_dt_t dt)
+{
+	strpdt_card_t card{};
+
+	if (buf == nullptr || bsz == 0) {
+		return 0;
+	}
+	if (fmt != nullptr && *fmt != '%') {
+		const int enc = __trans_dfmt_special(fmt);
+		if (enc != 0) {
+			dt = conv_dt(enc, dt);
+			fmt = nullptr;
+		} else if (dt_dt_bare_time(dt)) {
+			__trans_tfmt(&fmt);
+		}
+	}
+	dt_dttyp_t typ = dt_dt_typ(dt);
+	if (fmt == nullptr) {
+		if (typ >= DT_JDN && typ <= DT_MDN) {
+			const size_t n = put_daynum(buf, bsz, dt);
+			if (n < bsz) {
+				buf[n] = '\0';
+			}
+			return n;
+		}
+		fmt = default_fmt(dt);
+	}
+	if (dt_dt_has_date(dt)) {
+		dt = dt_fixup(dt);
+		if (dt_dt_has_time(dt) && dt_t_hour(dt.t) == 24 && !prints_hour24(fmt ? fmt : "")) {
+			dt = dt_milfup(dt);
+		}
+	}
+	const int32_t zoff = (int32_t)dt_dt_zdiff(dt) * 900;
+	card.zone_off = dt_dt_zdiff_neg(dt) ? -zoff : zoff;
+	if (typ == DT_SEXY) {
+		card.sexy = dt_dt_sexy(dt);
+	} else if (dt_dt_has_date(dt)) {
+		card.sexy = dt_to_unix_epoch(dt);
+	} else if (dt_dt_bare_time(dt)) {
+		card.sexy = dt_t_hour(dt.t) * 3600 + dt_t_min(dt.t) * 60 + dt_t_sec(dt.t);
+	}
+	if (typ == DT_YMDHMS || typ == DT_SEXY || (typ >= DT_JDN && typ <= DT_MDN)) {
+		dt = dt_dtconv(typ == DT_YMDHMS ? DT_YMD : DT_DAISY, dt);
+		typ = dt_dt_typ(dt);
+	}
+	dt_date_t d = 0U;
+	if (dt_dt_has_date(dt)) {
+		d = __prep_strfd(&card.d, dt.d & ~dt_flag_bits);
+	}
+	if (fmt == nullptr || (d == 0U && !dt_dt_bare_time(dt))) {
+		buf[0] = '\0';
+		return 0;
+	}
+	if (dt_dt_has_time(dt)) {
+		card.t.h = (int32_t)dt_t_hour(dt.t);
+		card.t.m = (int32_t)dt_t_min(dt.t);
+		card.t.s = (int32_t)dt_t_sec(dt.t);
+		card.t.ns = (int32_t)dt_t_ns(dt.t);
+	}
+	strfdt_ctx ctx = {&card, d, dt.t};
+	return __strf_walk(buf, bsz, fmt, &card.d, d, strfdt_field, &ctx);
+}
