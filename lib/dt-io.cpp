@@ -1,1 +1,304 @@
-// dt-io: filled in as the module is built.
+#include "dt-io.h"
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "date-text.h"
+#include "dt-text.h"
+
+namespace {
+
+constexpr dt_io_special_s specials[] = {
+	{"now", DT_IO_SPECIAL_NOW},
+	{"today", DT_IO_SPECIAL_TODAY},
+	{"date", DT_IO_SPECIAL_TODAY},
+	{"time", DT_IO_SPECIAL_TIME},
+	{"tomo", DT_IO_SPECIAL_TOMORROW},
+	{"tomorrow", DT_IO_SPECIAL_TOMORROW},
+	{"yest", DT_IO_SPECIAL_YESTERDAY},
+	{"yday", DT_IO_SPECIAL_YESTERDAY},
+	{"yesterday", DT_IO_SPECIAL_YESTERDAY},
+};
+
+// Days added to today's date, by special code.
+constexpr int special_day_offset[] = {0, 0, 0, 0, -1, 1};
+
+char fold(char c)
+{
+	return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
+}
+
+// A valid datetime has a kind or a time.
+bool valid_p(dt_dt_t d)
+{
+	return (d.d & 0x1FU) != 0U;
+}
+
+dt_dt_t special_datetime(dt_io_special_t code)
+{
+	dt_dt_t now = dt_datetime(DT_YMD);
+	dt_dt_t res = now;
+	switch (code) {
+	case DT_IO_SPECIAL_TIME:
+		res.d = DT_HAS_TIME_BIT;
+		break;
+	case DT_IO_SPECIAL_NOW:
+		break;
+	default:
+		res.d = dt_dadd(now.d & ~DT_HAS_TIME_BIT, dt_make_ddur(DT_DUR_DAYS, special_day_offset[code]));
+		res.t = 0U;
+		break;
+	}
+	return res;
+}
+
+// Moves a value read in ZONE to UTC. Without a zone the value is UTC
+// already; zone handles come from the zone layer, which resolves none yet,
+// so every value passes as it is.
+dt_dt_t forget_zone(dt_dt_t d, zif_t)
+{
+	return d;
+}
+
+dt_dt_t read_with_formats(const char *str, const char *const *fmts, size_t nfmts, const char **ep)
+{
+	if (nfmts == 0) {
+		return dt_strpdt(str, nullptr, ep);
+	}
+	dt_dt_t res{};
+	for (size_t i = 0; i < nfmts; i++) {
+		res = dt_strpdt(str, fmts[i], ep);
+		if (valid_p(res)) {
+			break;
+		}
+	}
+	return res;
+}
+
+// The duration array grows in blocks of 16 zeroed records.
+constexpr size_t durs_block = 16;
+
+} // namespace
+
+const dt_io_special_s *__strpdt_special(const char *str, size_t len)
+{
+	for (const auto &special : specials) {
+		if (std::strlen(special.word) != len) {
+			continue;
+		}
+		size_t i = 0;
+		while (i < len && fold(str[i]) == special.word[i]) {
+			i++;
+		}
+		if (i == len) {
+			return &special;
+		}
+	}
+	return nullptr;
+}
+
+dt_io_special_t dt_io_strpdt_special(const char *str)
+{
+	size_t len = 0;
+	for (; str[len] != '\0'; len++) {
+		auto c = static_cast<unsigned char>(str[len]);
+		if (c < 0x20U || c >= 0x7FU || len >= 9U) {
+			return DT_IO_SPECIAL_NONE;
+		}
+	}
+	if (len < 3U) {
+		return DT_IO_SPECIAL_NONE;
+	}
+	const dt_io_special_s *special = __strpdt_special(str, len);
+	return special ? special->code : DT_IO_SPECIAL_NONE;
+}
+
+dt_dt_t dt_io_strpdt(const char *str, const char *const *fmts, size_t nfmts, zif_t zone)
+{
+	if (dt_io_special_t code = dt_io_strpdt_special(str)) {
+		return special_datetime(code);
+	}
+	return forget_zone(read_with_formats(str, fmts, nfmts, nullptr), zone);
+}
+
+dt_dt_t dt_io_strpdt_ep(const char *str, const char *const *fmts, size_t nfmts, const char **ep, zif_t zone)
+{
+	return forget_zone(read_with_formats(str, fmts, nfmts, ep), zone);
+}
+
+int __add_dur(dt_io_durstate_t *st, dt_dtdur_t dur)
+{
+	if (dt_dtdur_unit(dur) == DT_DUR_NONE) {
+		return -1;
+	}
+	if (st->ndurs % durs_block == 0) {
+		size_t cap = st->ndurs + durs_block;
+		auto *grown = static_cast<dt_dtdur_t *>(std::realloc(st->durs, cap * sizeof(*st->durs)));
+		if (grown == nullptr) {
+			return -1;
+		}
+		std::memset(grown + st->ndurs, 0, durs_block * sizeof(*grown));
+		st->durs = grown;
+	}
+	st->durs[st->ndurs++] = dur;
+	return 0;
+}
+
+int dt_io_strpdtdur(dt_io_durstate_t *st, const char *str)
+{
+	const char *p = st->cont ? st->cont : str;
+	st->istr = p;
+	auto finish_argument = [st] {
+		st->sign = 0;
+		st->cont = nullptr;
+	};
+	if (p == nullptr) {
+		finish_argument();
+		return -1;
+	}
+
+	// prefix characters: blanks and "P" are skipped; one sign, "/" or "="
+	for (bool prefix_done = false; !prefix_done;) {
+		switch (*p) {
+		case '\t':
+		case '\n':
+		case ' ':
+		case 'P':
+		case 'p':
+			p++;
+			continue;
+		case '\0':
+			finish_argument();
+			return -1;
+		case '+':
+			st->sign = 1;
+			p++;
+			break;
+		case '-':
+			st->sign = -1;
+			p++;
+			break;
+		case '/':
+			st->cocl = 1;
+			p++;
+			break;
+		case '<':
+			st->sign = -2;
+			p++;
+			break;
+		case '>':
+			st->sign = 2;
+			p++;
+			break;
+		case '=':
+			st->sign += st->sign > 0 ? 1 : st->sign < 0 ? -1 : 0;
+			p++;
+			break;
+		default:
+			break;
+		}
+		prefix_done = true;
+	}
+
+	const char *end = p;
+	dt_dtdur_t dur = dt_strpdtdur(p, &end);
+	bool neg = dt_dtdur_neg_p(dur) != 0;
+	if ((st->sign == 1 && neg) || (st->sign == -1 && !neg)) {
+		dur = dt_neg_dtdur(dur);
+	}
+
+	int res = -1;
+	if (dt_dtdur_unit(dur) != DT_DUR_NONE) {
+		dur.d = (dur.d & ~DT_DTDUR_SLASH_BIT) | (st->cocl & 1 ? DT_DTDUR_SLASH_BIT : 0U);
+		res = __add_dur(st, dur);
+	}
+
+	if (*end == '\0' || end == p) {
+		finish_argument();
+	} else {
+		st->cont = end;
+	}
+	return res;
+}
+
+void dt_io_unescape(char *s)
+{
+	if (s == nullptr) {
+		return;
+	}
+	char *in = std::strchr(s, '\\');
+	if (in == nullptr) {
+		return;
+	}
+	// control characters by the letter after the backslash, "a" to "v";
+	// the other letters of that range stand for themselves
+	static constexpr char letters[] = "\a\bcd\x1b\fghijklm\nopq\rs\tu\v";
+	char *out = in;
+	for (; *in != '\0'; in++) {
+		if (*in != '\\') {
+			*out++ = *in;
+			continue;
+		}
+		char c = *++in;
+		if (c == '\0') {
+			break;
+		}
+		*out++ = c >= 'a' && c <= 'v' ? letters[c - 'a'] : c;
+	}
+	*out = '\0';
+}
+
+int dt_io_write(dt_dt_t d, const char *fmt, zif_t zone, int apnd_ch)
+{
+	// one buffer for every value printed; the last byte stays free for the
+	// appended character
+	static char buf[256];
+
+	if (zone == nullptr) {
+		d = dt_dt_set_zdiff(dt_dt_set_zdiff_neg(d, 0), 0);
+	}
+	size_t n = dt_strfdt(buf, sizeof(buf) - 1, fmt, d);
+	if (apnd_ch != 0 && n > 0 && buf[n - 1] != static_cast<char>(apnd_ch)) {
+		buf[n++] = static_cast<char>(apnd_ch);
+	}
+	std::fwrite(buf, 1, n, stdout);
+	return n == 0 ? -1 : 0;
+}
+
+__attribute__((weak)) const char *prog = "kalvo";
+
+namespace {
+
+void vdiagnose(const char *fmt, va_list args, int err)
+{
+	std::fputs(prog, stderr);
+	std::fputs(": ", stderr);
+	std::vfprintf(stderr, fmt, args);
+	if (err != 0) {
+		std::fputs(": ", stderr);
+		std::fputs(std::strerror(err), stderr);
+	}
+	std::fputc('\n', stderr);
+}
+
+} // namespace
+
+void error(const char *fmt, ...)
+{
+	va_list args;
+	va_start(args, fmt);
+	vdiagnose(fmt, args, 0);
+	va_end(args);
+}
+
+void serror(const char *fmt, ...)
+{
+	int err = errno;
+	va_list args;
+	va_start(args, fmt);
+	vdiagnose(fmt, args, err);
+	va_end(args);
+}

@@ -397,6 +397,12 @@ void parser::fail(const char *fmt, const char *what)
 
 void parser::help()
 {
+	print_help();
+	finish(0);
+}
+
+void parser::print_help() const
+{
 	const usage_spec &umbrella = usages_[0];
 	const usage_spec &usage = usages_[*command_];
 	bool has_commands = usages_.size() > 1;
@@ -444,7 +450,6 @@ void parser::help()
 		put_text(text);
 	}
 	put_text("\nReport bugs to " KALVO_BUGREPORT);
-	finish(0);
 }
 
 void parser::version()

@@ -48,6 +48,10 @@ public:
 	// the process.
 	int parse(int argc, char **argv);
 
+	// The help text of the selected command (the general help when none is
+	// selected), on standard output.
+	void print_help() const;
+
 	struct option_spec;
 	struct usage_spec;
 
@@ -61,7 +65,7 @@ private:
 	outcome take_value(const option_spec &opt, const char *value);
 	outcome positional(char *arg);
 	[[noreturn]] void fail(const char *fmt, const char *what);
-	[[noreturn]] void help() ;
+	[[noreturn]] void help();
 	[[noreturn]] void version();
 	[[noreturn]] void finish(int status);
 	void release();

@@ -87,10 +87,28 @@ static inline void CLOPT_PROG<@@>_free_args(struct CLOPT_PROG<@@>_args *a)
 m4_undivert(3)m4_dnl
 }
 
+// The program's usages and options, told to the parser in the order of the
+// usage text.
+static inline void CLOPT_PROG<@@>_describe(clopt::parser &p, struct CLOPT_PROG<@@>_args *a)
+{
+	(void)a;
+m4_undivert(2)m4_dnl
+}
+
 static inline int CLOPT_PROG<@@>_parse_args(int argc, char **argv, struct CLOPT_PROG<@@>_args *a)
 {
 	*a = CLOPT_PROG<@@>_args{};
 	clopt::parser p("CLOPT_VERSION_LINE", &a->posargs, &a->nposargs, &a->command);
-m4_undivert(2)m4_dnl
+	CLOPT_PROG<@@>_describe(p, a);
 	return p.parse(argc, argv);
+}
+
+// Prints the help text of the command selected in A (the general help when
+// none is) without ending the process.
+static inline void CLOPT_PROG<@@>_print_help(const struct CLOPT_PROG<@@>_args *a)
+{
+	CLOPT_PROG<@@>_args scratch = *a;
+	clopt::parser p("CLOPT_VERSION_LINE", &scratch.posargs, &scratch.nposargs, &scratch.command);
+	CLOPT_PROG<@@>_describe(p, &scratch);
+	p.print_help();
 }

@@ -1,14 +1,406 @@
-#include <cstdio>
+// stepgen: prints the dates, times or datetimes from FIRST to LAST, both
+// inclusive, in steps of an INCREMENT, optionally skipping weekdays.
 
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "date-core.h"
+#include "dt-core.h"
+#include "dt-io.h"
+#include "dt-locale.h"
+#include "dt-text.h"
+#include "sequence.h"
 #include "stepgen-args.h"
+
+const char *prog = "sgen";
+
+namespace {
+
+using stepgen::sequence;
+using stepgen::value_kind;
+
+// The increment when none is given, or its one-day and coarser defaults.
+dt_dtdur_t default_increment;
+
+struct run {
+	stepgen_args args{};
+	sequence seq{};
+	bool quiet = false;
+	int status = 0;
+	const char *format = nullptr;
+	value_kind kind = value_kind::other;
+	dt_dttyp_t out_typ = DT_UNK;
+};
+
+// A message that --quiet silences.
+template <typename... Args>
+void chatter(const run &r, const char *fmt, Args... args)
+{
+	if (!r.quiet) {
+		error(fmt, args...);
+	}
+}
+
+bool valid_p(dt_dt_t v)
+{
+	return (v.d & 0x1FU) != 0U;
+}
+
+bool fixed_up_p(dt_dt_t v)
+{
+	return (v.d & DT_FIX_BIT) != 0U;
+}
+
+// A duration that moves nothing: no unit, or a zero amount.
+bool zero_duration_p(dt_dtdur_t dur)
+{
+	dt_durtyp_t unit = dt_dtdur_unit(dur);
+	if (unit == DT_DUR_NONE) {
+		return true;
+	}
+	if (unit < DT_DUR_DAYS) {
+		return (dur.d >> 32) == 0U && dt_dtdur_clk(dur) == 0;
+	}
+	return dt_dtdur_count(dur) == 0 && (unit >= DT_DUR_HOURS || dt_dtdur_clk(dur) == 0);
+}
+
+bool all_zero_p(const dt_dtdur_t *durs, size_t n)
+{
+	for (size_t i = 0; i < n; i++) {
+		if (!zero_duration_p(durs[i])) {
+			return false;
+		}
+	}
+	return true;
+}
+
+// Reads every duration of one argument into a fresh list; false when any
+// part cannot be read.
+bool read_durations(const char *text, dt_dtdur_t **durs, size_t *n)
+{
+	dt_io_durstate_t st{};
+	do {
+		if (dt_io_strpdtdur(&st, text) < 0) {
+			std::free(st.durs);
+			return false;
+		}
+	} while (st.cont != nullptr);
+	*durs = st.durs;
+	*n = st.ndurs;
+	return true;
+}
+
+dt_dt_t read_value(run &r, const char *text, bool *ok)
+{
+	dt_dt_t v = dt_io_strpdt(text, r.args.input_format_args, r.args.input_format_nargs, nullptr);
+	*ok = valid_p(v);
+	if (!*ok) {
+		chatter(r, "cannot make sense of `%s' using the given input formats", text);
+	}
+	return v;
+}
+
+// The clock of a time word without its low flag byte, for comparisons.
+uint64_t clock_key(dt_time_t t)
+{
+	return t >> 8;
+}
+
+// A time FIRST without an increment steps by one unit of the coarsest
+// field in which FIRST and LAST differ, towards LAST.
+dt_dtdur_t default_time_increment(dt_time_t f, dt_time_t l)
+{
+	dt_durtyp_t unit;
+	if (dt_t_hour(f) != dt_t_hour(l) && dt_t_min(f) == 0 && dt_t_min(l) == 0 && dt_t_sec(f) == 0 &&
+	    dt_t_sec(l) == 0) {
+		unit = DT_DUR_HOURS;
+	} else if (dt_t_sec(f) != 0 || dt_t_sec(l) != 0) {
+		unit = DT_DUR_SECONDS;
+	} else if (dt_t_min(f) != dt_t_min(l)) {
+		unit = DT_DUR_MINUTES;
+	} else {
+		unit = DT_DUR_SECONDS;
+	}
+	return dt_make_dtdur(unit, clock_key(f) < clock_key(l) ? 1 : -1);
+}
+
+// Reads FIRST, INCREMENT and LAST by the number of operands.
+bool read_endpoints(run &r)
+{
+	char **pos = r.args.posargs;
+	sequence &s = r.seq;
+	bool ok = true;
+	switch (r.args.nposargs) {
+	case 3:
+		s.fst = read_value(r, pos[0], &ok);
+		if (!ok) {
+			return false;
+		}
+		if (!read_durations(pos[1], &s.ite, &s.nite)) {
+			error("Error: cannot parse duration string `%s'", pos[1]);
+			return false;
+		}
+		s.flags |= 1U;
+		s.lst = read_value(r, pos[2], &ok);
+		break;
+	case 2:
+		s.lst = read_value(r, pos[1], &ok);
+		if (ok) {
+			s.fst = read_value(r, pos[0], &ok);
+		}
+		break;
+	case 1:
+		s.fst = read_value(r, pos[0], &ok);
+		if (!ok) {
+			break;
+		}
+		switch (stepgen::kind_of(s.fst)) {
+		case value_kind::date:
+			s.lst = dt_dt_t{dt_date(static_cast<dt_dtyp_t>(dt_dt_typ(s.fst))), 0U};
+			break;
+		case value_kind::time:
+			s.lst = dt_dt_t{DT_HAS_TIME_BIT, dt_time() | 1U};
+			break;
+		case value_kind::datetime:
+			s.lst = dt_dt_set_has_time(dt_datetime(dt_dt_typ(s.fst)), 1);
+			break;
+		case value_kind::other:
+			error("don't know how to handle single argument case");
+			return false;
+		}
+		break;
+	default:
+		stepgen_print_help(&r.args);
+		return false;
+	}
+	return ok;
+}
+
+// Brings FIRST and LAST into one calendar and gives both a date or both a
+// clock where only one of them has it.
+bool complete_endpoints(run &r)
+{
+	sequence &s = r.seq;
+	if (dt_dt_typ(s.fst) != DT_UNK && dt_dt_typ(s.lst) != dt_dt_typ(s.fst)) {
+		s.lst = dt_dtconv(dt_dt_typ(s.fst), s.lst);
+	}
+	value_kind fk = stepgen::kind_of(s.fst);
+	value_kind lk = stepgen::kind_of(s.lst);
+	auto low_bits = [](dt_time_t into, dt_time_t from) { return (into & ~dt_time_t{3}) | (from & 3U); };
+
+	if ((fk == value_kind::date && lk == value_kind::time) || (fk == value_kind::time && lk == value_kind::date)) {
+		error("cannot mix dates and times as arguments");
+		return false;
+	}
+	if (fk == value_kind::date && lk == value_kind::datetime) {
+		s.fst = dt_dt_set_has_time(s.fst, 1);
+		s.fst.t = s.lst.t;
+	} else if (fk == value_kind::datetime && lk == value_kind::date) {
+		s.lst = dt_dt_set_has_time(s.lst, 1);
+		s.lst.t = s.fst.t;
+	} else if (fk == value_kind::time && lk == value_kind::datetime) {
+		s.fst.d = s.lst.d;
+		s.fst.t = low_bits(s.fst.t, s.lst.t);
+	} else if (fk == value_kind::datetime && lk == value_kind::time) {
+		s.lst.d = s.fst.d;
+		s.lst.t = low_bits(s.lst.t, s.fst.t);
+	}
+	return true;
+}
+
+// Date-only ymd sequences in days, business days or weeks run on day
+// counts, where each step is one addition.
+bool steps_on_day_counts(const run &r)
+{
+	const sequence &s = r.seq;
+	if (stepgen::kind_of(s.fst) != value_kind::date || dt_dt_typ(s.fst) != DT_YMD || s.nite != 1) {
+		return false;
+	}
+	dt_dtdur_t inc = s.ite[0];
+	uint32_t shape = static_cast<uint32_t>(inc.d >> 32);
+	switch (dt_dtdur_unit(inc)) {
+	case DT_DUR_DAYS:
+	case DT_DUR_BDAYS:
+	case DT_DUR_WEEKS:
+		return true;
+	case DT_DUR_YMD:
+		return dt_ymd_y(shape) == 0 && dt_ymd_m(shape) == 0;
+	case DT_DUR_BIZDA:
+		return dt_bizda_bd(shape) == 0;
+	default:
+		return false;
+	}
+}
+
+// Set-up after the options: endpoints, defaults, direction and start.
+bool set_up(run &r, dt_dt_t *start)
+{
+	sequence &s = r.seq;
+	size_t npos = r.args.nposargs;
+	if (!read_endpoints(r)) {
+		return false;
+	}
+	if (!r.quiet && (fixed_up_p(s.fst) || fixed_up_p(s.lst))) {
+		r.status = 2;
+	}
+
+	value_kind read_kind = stepgen::kind_of(s.fst);
+	if (npos < 3 && (read_kind == value_kind::date || read_kind == value_kind::datetime)) {
+		default_increment = dt_make_dtdur(DT_DUR_DAYS, 1);
+	}
+	if (!complete_endpoints(r)) {
+		return false;
+	}
+	r.out_typ = dt_dt_typ(s.fst);
+	r.kind = stepgen::kind_of(s.fst);
+
+	if (npos < 3 && dt_dt_typ(s.fst) == DT_YMD) {
+		dt_ymd_t ymd = dt_date_payload(s.fst.d);
+		if (dt_ymd_m(ymd) == 0) {
+			default_increment = dt_make_dtdur(DT_DUR_YEARS, 1);
+		} else if (dt_ymd_d(ymd) == 0) {
+			default_increment = dt_make_dtdur(DT_DUR_MONTHS, 1);
+		}
+	}
+	if (steps_on_day_counts(r)) {
+		s.fst = dt_dtconv(DT_DAISY, s.fst);
+		s.lst = dt_dtconv(DT_DAISY, s.lst);
+		if (dt_dt_typ(s.fst) != DT_DAISY || dt_dt_typ(s.lst) != DT_DAISY) {
+			chatter(r, "cannot convert calendric system internally");
+			return false;
+		}
+	}
+	if (r.kind == value_kind::time && s.nite > 0 && zero_duration_p(s.ite[0])) {
+		s.ite[0] = default_time_increment(s.fst.t, s.lst.t);
+	}
+	if (s.nite == 0 || all_zero_p(s.ite, s.nite)) {
+		chatter(r, "increment must not be naught");
+		return false;
+	}
+
+	// The direction: for times the sign of the increment, which must move
+	// the clock that way; otherwise a trial step from FIRST (dir still 0,
+	// so the skip adjustment applies the alternative increment once).
+	if (r.kind == value_kind::time) {
+		s.dir = dt_dtdur_neg_p(s.ite[0]) ? -1 : 1;
+		if (stepgen::order(stepgen::add_durations(s.fst, s.ite, s.nite), s.fst) != s.dir) {
+			s.dir = 0;
+		}
+	} else {
+		dt_dt_t trial = stepgen::skip_adjust(s, stepgen::add_durations(s.fst, s.ite, s.nite));
+		int cmp = stepgen::order(trial, s.fst);
+		s.dir = cmp == 1 || cmp == -1 ? cmp : 0;
+	}
+	if (s.dir == 0) {
+		chatter(r, "increment must not be naught");
+		return false;
+	}
+	if (s.naltite > 0 && stepgen::order(stepgen::add_durations(s.fst, s.altite, s.naltite), s.fst) != s.dir) {
+		chatter(r, "alternative increment must move in the direction of the sequence");
+		return false;
+	}
+
+	*start = r.args.compute_from_last_given ? stepgen::start_from_last(s) : s.fst;
+	return true;
+}
+
+// Prints the sequence from START; a step that stops moving ends the run.
+void print_sequence(run &r, dt_dt_t start)
+{
+	const sequence &s = r.seq;
+	dt_dt_t v = stepgen::skip_adjust(s, start);
+	while (stepgen::in_range(s, dt_fixup(v))) {
+		// values stepped on day counts print in the output calendar
+		dt_dt_t out = r.format == nullptr || dt_dt_typ(v) != r.out_typ ? dt_dtconv(r.out_typ, v) : v;
+		dt_io_write(out, r.format, nullptr, '\n');
+
+		dt_dt_t next = stepgen::skip_adjust(s, stepgen::add_durations(v, s.ite, s.nite));
+		if (stepgen::in_range(s, dt_fixup(next)) && stepgen::order(next, v) != s.dir) {
+			chatter(r, "increment must not be naught");
+			r.status = 1;
+			return;
+		}
+		v = next;
+	}
+}
+
+// Options that set up the process before any value is read.
+bool apply_options(run &r)
+{
+	stepgen_args &a = r.args;
+	r.quiet = a.quiet_given > 0;
+	r.format = a.format_arg;
+	if (a.backslash_escapes_given && a.format_arg != nullptr) {
+		dt_io_unescape(const_cast<char *>(a.format_arg));
+	}
+	if (a.from_locale_arg != nullptr) {
+		setilocale(a.from_locale_arg);
+	}
+	if (a.locale_arg != nullptr) {
+		setflocale(a.locale_arg);
+	}
+	if (a.base_arg != nullptr) {
+		dt_set_base(dt_strpdt(a.base_arg, nullptr, nullptr));
+	}
+	for (size_t i = 0; i < a.skip_nargs; i++) {
+		for (char *piece = const_cast<char *>(a.skip_args[i]); piece != nullptr;) {
+			char *comma = std::strchr(piece, ',');
+			if (comma != nullptr) {
+				*comma = '\0';
+			}
+			r.seq.ss = stepgen::read_skip(piece, r.seq.ss);
+			piece = comma != nullptr ? comma + 1 : nullptr;
+		}
+	}
+	if (a.alt_inc_arg != nullptr) {
+		sequence &s = r.seq;
+		if (!read_durations(a.alt_inc_arg, &s.altite, &s.naltite)) {
+			chatter(r, "Error: cannot parse duration string `%s'", a.alt_inc_arg);
+			return false;
+		}
+		// "0" switches the alternative increment off
+		if (all_zero_p(s.altite, s.naltite)) {
+			std::free(s.altite);
+			s.altite = nullptr;
+			s.naltite = 0;
+		}
+	}
+	return true;
+}
+
+void clean_up(run &r)
+{
+	if (r.seq.flags & 1U) {
+		std::free(r.seq.ite);
+	}
+	std::free(r.seq.altite);
+	if (r.args.from_locale_arg != nullptr) {
+		setilocale(nullptr);
+	}
+	if (r.args.locale_arg != nullptr) {
+		setflocale(nullptr);
+	}
+	stepgen_free_args(&r.args);
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
-	stepgen_args args;
-	if (stepgen_parse_args(argc, argv, &args) != 0) {
+	run r;
+	if (stepgen_parse_args(argc, argv, &r.args) != 0) {
 		return 1;
 	}
-	std::fputs("sgen: not implemented yet\n", stderr);
-	stepgen_free_args(&args);
-	return 1;
+	r.seq.ite = &default_increment;
+	r.seq.nite = 1;
+
+	dt_dt_t start{};
+	if (!apply_options(r) || !set_up(r, &start)) {
+		clean_up(r);
+		return 1;
+	}
+	print_sequence(r, start);
+	clean_up(r);
+	return r.status;
 }

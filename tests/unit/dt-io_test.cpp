@@ -1,0 +1,281 @@
+// Reading arguments into datetimes and durations, writing values and
+// diagnostics.
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "dt-io.h"
+#include "dt-text.h"
+
+const char *prog = "test";
+
+namespace {
+
+// What FN writes to the stream FD (1 or 2).
+std::string capture(int fd, const std::function<void()> &fn)
+{
+	FILE *stream = fd == 1 ? stdout : stderr;
+	std::fflush(stream);
+	FILE *tmp = std::tmpfile();
+	int saved = dup(fd);
+	dup2(fileno(tmp), fd);
+	fn();
+	std::fflush(stream);
+	dup2(saved, fd);
+	close(saved);
+	std::string out;
+	std::rewind(tmp);
+	for (int c; (c = std::fgetc(tmp)) != EOF;) {
+		out += static_cast<char>(c);
+	}
+	std::fclose(tmp);
+	return out;
+}
+
+std::string text_of(dt_dt_t d)
+{
+	char buf[64];
+	size_t n = dt_strfdt(buf, sizeof(buf), nullptr, d);
+	return std::string(buf, n);
+}
+
+TEST(DtIoSpecial, WholeWordsInAnyCase)
+{
+	struct {
+		const char *text;
+		dt_io_special_t code;
+	} cases[] = {
+		{"now", DT_IO_SPECIAL_NOW},
+		{"NOW", DT_IO_SPECIAL_NOW},
+		{"Today", DT_IO_SPECIAL_TODAY},
+		{"date", DT_IO_SPECIAL_TODAY},
+		{"time", DT_IO_SPECIAL_TIME},
+		{"tomo", DT_IO_SPECIAL_TOMORROW},
+		{"TOMORROW", DT_IO_SPECIAL_TOMORROW},
+		{"yest", DT_IO_SPECIAL_YESTERDAY},
+		{"YDAY", DT_IO_SPECIAL_YESTERDAY},
+		{"Yesterday", DT_IO_SPECIAL_YESTERDAY},
+		{"", DT_IO_SPECIAL_NONE},
+		{"no", DT_IO_SPECIAL_NONE},
+		{"nowadays", DT_IO_SPECIAL_NONE},
+		{"now ", DT_IO_SPECIAL_NONE},
+		{" now", DT_IO_SPECIAL_NONE},
+		{"now\n", DT_IO_SPECIAL_NONE},
+		{"yesterdays", DT_IO_SPECIAL_NONE},
+		{"t\xc3\xb6" "day", DT_IO_SPECIAL_NONE},
+		{"2012-01-01", DT_IO_SPECIAL_NONE},
+	};
+	for (const auto &c : cases) {
+		EXPECT_EQ(dt_io_strpdt_special(c.text), c.code) << c.text;
+	}
+	ASSERT_NE(__strpdt_special("TODAYx", 5), nullptr);
+	EXPECT_STREQ(__strpdt_special("TODAYx", 5)->word, "today");
+	EXPECT_EQ(__strpdt_special("today", 4), nullptr);
+}
+
+TEST(DtIoStrpdt, SpecialWordsAreTheCurrentUtcDay)
+{
+	dt_dt_t now = dt_datetime(DT_YMD);
+	dt_date_t today = now.d & ~DT_HAS_TIME_BIT;
+
+	dt_dt_t v = dt_io_strpdt("now", nullptr, 0, nullptr);
+	EXPECT_EQ(v.d, now.d);
+	EXPECT_EQ(v.t, now.t);
+
+	v = dt_io_strpdt("today", nullptr, 0, nullptr);
+	EXPECT_EQ(v.d, today);
+	EXPECT_EQ(v.t, 0U);
+
+	v = dt_io_strpdt("Time", nullptr, 0, nullptr);
+	EXPECT_EQ(dt_dt_typ(v), DT_UNK);
+	EXPECT_TRUE(dt_dt_has_time(v));
+	EXPECT_EQ(v.t, now.t);
+
+	v = dt_io_strpdt("yday", nullptr, 0, nullptr);
+	EXPECT_EQ(v.d, dt_dadd(today, dt_make_ddur(DT_DUR_DAYS, -1)));
+	EXPECT_EQ(v.t, 0U);
+	v = dt_io_strpdt("TOMO", nullptr, 0, nullptr);
+	EXPECT_EQ(v.d, dt_dadd(today, dt_make_ddur(DT_DUR_DAYS, 1)));
+}
+
+TEST(DtIoStrpdt, FirstFormatThatReads)
+{
+	const char *fmts[] = {"%d.%m.%Y", "%Y-%m-%d"};
+	dt_dt_t v = dt_io_strpdt("2019-01-28", fmts, 2, nullptr);
+	EXPECT_EQ(text_of(v), "2019-01-28");
+	v = dt_io_strpdt("28.01.2019", fmts, 2, nullptr);
+	EXPECT_EQ(text_of(v), "2019-01-28");
+
+	v = dt_io_strpdt("2019/01/28", fmts, 2, nullptr);
+	EXPECT_EQ(v.d & 0x1FU, 0U);
+	// the built-in shapes without formats
+	v = dt_io_strpdt("2019-01-28T10:11:12", nullptr, 0, nullptr);
+	EXPECT_EQ(text_of(v), "2019-01-28T10:11:12");
+
+	const char *ep = nullptr;
+	const char *text = "2019-01-28 rest";
+	v = dt_io_strpdt_ep(text, fmts + 1, 1, &ep, nullptr);
+	EXPECT_EQ(text_of(v), "2019-01-28");
+	EXPECT_EQ(ep, text + 10);
+	// no special words through the end-pointer reader
+	v = dt_io_strpdt_ep("today", nullptr, 0, &ep, nullptr);
+	EXPECT_EQ(v.d & 0x1FU, 0U);
+}
+
+struct durations {
+	dt_io_durstate_t st{};
+	~durations() { std::free(st.durs); }
+
+	// reads one whole argument; the results of each call
+	std::string read(const char *arg)
+	{
+		std::string results;
+		do {
+			results += dt_io_strpdtdur(&st, arg) == 0 ? '0' : 'F';
+		} while (st.cont != nullptr);
+		return results;
+	}
+};
+
+TEST(DtIoDurations, SignsAndContinuation)
+{
+	durations d;
+	EXPECT_EQ(d.read("-1d2h"), "00");
+	ASSERT_EQ(d.st.ndurs, 2U);
+	EXPECT_EQ(dt_dtdur_unit(d.st.durs[0]), DT_DUR_DAYS);
+	EXPECT_EQ(dt_dtdur_count(d.st.durs[0]), -1);
+	EXPECT_EQ(dt_dtdur_unit(d.st.durs[1]), DT_DUR_HOURS);
+	EXPECT_TRUE(dt_dtdur_neg_p(d.st.durs[1]));
+	EXPECT_EQ(d.st.sign, 0);
+
+	EXPECT_EQ(d.read("+1d"), "0");
+	EXPECT_FALSE(dt_dtdur_neg_p(d.st.durs[2]));
+	EXPECT_EQ(d.read(" P3b"), "0");
+	EXPECT_EQ(dt_dtdur_unit(d.st.durs[3]), DT_DUR_BDAYS);
+	EXPECT_EQ(dt_dtdur_count(d.st.durs[3]), 3);
+	// a strengthened sign leaves the duration as read
+	EXPECT_EQ(d.read(">-2d"), "0");
+	EXPECT_EQ(dt_dtdur_count(d.st.durs[4]), -2);
+	EXPECT_EQ(d.st.sign, 0);
+	for (size_t i = 0; i < d.st.ndurs; i++) {
+		EXPECT_FALSE(dt_dtdur_slash(d.st.durs[i]));
+	}
+}
+
+TEST(DtIoDurations, SlashMarksEveryLaterDuration)
+{
+	durations d;
+	EXPECT_EQ(d.read("/1y"), "0");
+	EXPECT_EQ(d.read("2mo"), "0");
+	ASSERT_EQ(d.st.ndurs, 2U);
+	EXPECT_TRUE(dt_dtdur_slash(d.st.durs[0]));
+	EXPECT_TRUE(dt_dtdur_slash(d.st.durs[1]));
+	EXPECT_EQ(dt_dtdur_unit(d.st.durs[0]), DT_DUR_YEARS);
+	EXPECT_EQ(d.read("/-30m"), "0");
+	EXPECT_TRUE(dt_dtdur_neg_p(d.st.durs[2]));
+}
+
+TEST(DtIoDurations, Failures)
+{
+	durations d;
+	EXPECT_EQ(d.read(""), "F");
+	EXPECT_EQ(d.st.ndurs, 0U);
+	EXPECT_EQ(d.st.cont, nullptr);
+	EXPECT_EQ(d.st.sign, 0);
+	EXPECT_EQ(d.read("-"), "F");
+	EXPECT_EQ(d.st.sign, 0);
+	EXPECT_EQ(dt_io_strpdtdur(&d.st, nullptr), -1);
+	EXPECT_EQ(d.read("x"), "F");
+	EXPECT_EQ(d.st.ndurs, 0U);
+	EXPECT_EQ(__add_dur(&d.st, dt_dtdur_t{}), -1);
+}
+
+TEST(DtIoDurations, GrowsInBlocksOfSixteen)
+{
+	durations d;
+	for (int i = 1; i <= 17; i++) {
+		std::string arg = std::to_string(i) + "d";
+		ASSERT_EQ(dt_io_strpdtdur(&d.st, arg.c_str()), 0);
+	}
+	ASSERT_EQ(d.st.ndurs, 17U);
+	for (int i = 0; i < 17; i++) {
+		EXPECT_EQ(dt_dtdur_count(d.st.durs[i]), i + 1);
+	}
+	// the rest of the second block is zeroed
+	for (size_t i = 17; i < 32; i++) {
+		EXPECT_EQ(d.st.durs[i].d, 0U);
+		EXPECT_EQ(d.st.durs[i].t, 0U);
+	}
+}
+
+TEST(DtIoUnescape, Table)
+{
+	struct {
+		const char *in;
+		const char *out;
+	} cases[] = {
+		{"a\\tb", "a\tb"},
+		{"x\\", "x"},
+		{"plain", "plain"},
+		{"\\\\", "\\"},
+		{"\\%", "%"},
+		{"\\a\\b\\e\\f\\n\\r\\t\\v", "\a\b\x1b\f\n\r\t\v"},
+		{"\\c\\d\\g\\m\\o\\s\\u", "cdgmosu"},
+		{"\\w\\x\\z\\A", "wxzA"},
+		{"%F\\n", "%F\n"},
+	};
+	for (const auto &c : cases) {
+		std::string s = c.in;
+		dt_io_unescape(s.data());
+		EXPECT_STREQ(s.c_str(), c.out) << c.in;
+	}
+	dt_io_unescape(nullptr);
+}
+
+TEST(DtIoWrite, AppendsOneLineEnd)
+{
+	dt_dt_t d = dt_strpdt("2012-03-04T05:06:07", nullptr, nullptr);
+	int res = 0;
+	EXPECT_EQ(capture(1, [&] { res = dt_io_write(d, nullptr, nullptr, '\n'); }), "2012-03-04T05:06:07\n");
+	EXPECT_EQ(res, 0);
+	EXPECT_EQ(capture(1, [&] { dt_io_write(d, "%F\n", nullptr, '\n'); }), "2012-03-04\n");
+	EXPECT_EQ(capture(1, [&] { dt_io_write(d, "%F", nullptr, 0); }), "2012-03-04");
+	EXPECT_EQ(capture(1, [&] { res = dt_io_write(d, "", nullptr, '\n'); }), "");
+	EXPECT_EQ(res, -1);
+
+	// an offset recorded on the value is dropped without a zone
+	dt_dt_t zoned = dt_dt_set_zdiff(dt_dt_set_zdiff_neg(d, 1), 4);
+	EXPECT_EQ(capture(1, [&] { dt_io_write(zoned, "%FT%T%Z", nullptr, '\n'); }),
+		  capture(1, [&] { dt_io_write(d, "%FT%T%Z", nullptr, '\n'); }));
+
+	// a long format is cut so that the line end still fits
+	std::string fmt(400, 'x');
+	std::string out = capture(1, [&] { dt_io_write(d, fmt.c_str(), nullptr, '\n'); });
+	ASSERT_FALSE(out.empty());
+	EXPECT_LE(out.size(), 256U);
+	EXPECT_EQ(out.back(), '\n');
+}
+
+TEST(DtIoDiagnostics, TagMessageAndSystemError)
+{
+	EXPECT_EQ(capture(2, [] { error("cannot read `%s'", "x"); }), "test: cannot read `x'\n");
+	EXPECT_EQ(capture(2, [] {
+			  errno = ENOENT;
+			  serror("open %d", 3);
+		  }),
+		  std::string("test: open 3: ") + std::strerror(ENOENT) + "\n");
+	EXPECT_EQ(capture(2, [] {
+			  errno = 0;
+			  serror("plain");
+		  }),
+		  "test: plain\n");
+	EXPECT_EQ(capture(2, [] { error("ends\n"); }), "test: ends\n\n");
+}
+
+} // namespace
