@@ -314,6 +314,10 @@ dt_dt_t conv_dt(int enc, dt_dt_t dt)
 		}
 	}
 	const dt_date_t d = __strfd_conv(enc, dt.d & ~dt_flag_bits);
+	if (dt_date_payload(d) == 0U) {
+		/* no such date in that encoding: nothing to print */
+		return dt_dt_t{};
+	}
 	dt.d = d | (dt.d & (DT_HAS_TIME_BIT | DT_ZONE_FIXED_BIT | DT_ZDIFF_NEG_BIT | DT_ZDIFF_MASK));
 	return dt;
 }
