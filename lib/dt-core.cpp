@@ -169,7 +169,14 @@ dt_dt_t add_clock(dt_dt_t dt, int64_t secs, uint64_t fl)
 	dt_time_t t = dt_tadd_s(dt.t, secs - days * kDaySecs, 0);
 	days += dt_t_carry(t);
 	dt.t = t & ~carry_mask;
-	return dt_dt_bare_time(dt) ? dt : add_days(dt, days, fl);
+	if (dt_dt_bare_time(dt)) {
+		// a bare clock wraps; the days it passed stay in its carry field
+		// (-8 to 7), where callers that count days find them
+		int64_t carry = days < -8 ? -8 : days > 7 ? 7 : days;
+		dt.t |= ((dt_time_t)carry & 0xFU) << DT_TIME_CARRY_SHIFT;
+		return dt;
+	}
+	return add_days(dt, days, fl);
 }
 
 // Clock part of a duration's second word.

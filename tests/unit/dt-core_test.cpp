@@ -546,11 +546,28 @@ TEST(DtAdd, Examples)
 	EXPECT_EQ(dt_date_payload(dt_dtadd(day, dur(DT_DUR_DAYS, 2)).d), dt_make_ymd(2012, 3, 6));
 	EXPECT_FALSE(dt_dt_has_time(dt_dtadd(day, dur(DT_DUR_DAYS, 2))));
 
-	// a bare time wraps
-	dt_dt_t b = dt_dtadd(bare(23, 0, 0), dur(DT_DUR_HOURS, 2));
-	EXPECT_TRUE(dt_dt_bare_time(b));
-	EXPECT_EQ(b.t, dt_t_make(1, 0, 0, 0));
-	EXPECT_EQ(dt_dtadd(bare(0, 0, 0), dur(DT_DUR_SECONDS, -1)).t, dt_t_make(23, 59, 59, 0));
+	// a bare time wraps, and its carry field counts the days passed
+	struct {
+		dt_dt_t start;
+		dt_dtdur_t d;
+		dt_time_t clock;
+		int days;
+	} wraps[] = {
+		{bare(23, 0, 0), dur(DT_DUR_HOURS, 2), dt_t_make(1, 0, 0, 0), 1},
+		{bare(0, 0, 0), dur(DT_DUR_SECONDS, -1), dt_t_make(23, 59, 59, 0), -1},
+		{bare(10, 0, 0), dur(DT_DUR_HOURS, 1), dt_t_make(11, 0, 0, 0), 0},
+		{bare(10, 0, 0), dur(DT_DUR_HOURS, 24), dt_t_make(10, 0, 0, 0), 1},
+		{bare(10, 0, 0), dur(DT_DUR_HOURS, -73), dt_t_make(9, 0, 0, 0), -3},
+		{bare(1, 0, 0), dur(DT_DUR_HOURS, -50), dt_t_make(23, 0, 0, 0), -3},
+		{bare(10, 0, 0), dur(DT_DUR_HOURS, 24 * 100), dt_t_make(10, 0, 0, 0), 7},
+	};
+	const dt_time_t carry = (dt_time_t)0xF << DT_TIME_CARRY_SHIFT;
+	for (const auto &w : wraps) {
+		dt_dt_t b = dt_dtadd(w.start, w.d);
+		EXPECT_TRUE(dt_dt_bare_time(b));
+		EXPECT_EQ(b.t & ~carry, w.clock);
+		EXPECT_EQ(dt_t_carry(b.t), w.days);
+	}
 
 	// the other encodings step the same way
 	for (dt_dttyp_t k : Kinds{DT_YMCW, DT_YWD, DT_YD, DT_DAISY, DT_MDN}) {
