@@ -312,7 +312,7 @@ void print_sequence(run &r, dt_dt_t start)
 	dt_dt_t v = stepgen::skip_adjust(s, start);
 	while (stepgen::in_range(s, dt_fixup(v))) {
 		// values stepped on day counts print in the output calendar
-		dt_dt_t out = r.format == nullptr || dt_dt_typ(v) != r.out_typ ? dt_dtconv(r.out_typ, v) : v;
+		dt_dt_t out = dt_dt_typ(v) != r.out_typ ? dt_dtconv(r.out_typ, v) : v;
 		dt_io_write(out, r.format, nullptr, '\n');
 
 		dt_dt_t next = stepgen::skip_adjust(s, stepgen::add_durations(v, s.ite, s.nite));
