@@ -96,6 +96,10 @@ bool in_range(const sequence &s, dt_dt_t v)
 
 dt_dt_t skip_adjust(const sequence &s, dt_dt_t v)
 {
+	// nothing to skip and nothing to skip with: every value stays
+	if (s.ss == 0 && s.naltite == 0) {
+		return v;
+	}
 	if (!skipped(s, v) && in_range(s, v)) {
 		return v;
 	}
