@@ -83,6 +83,43 @@ inline int32_t div_floor(int32_t a, int32_t b)
 	return a / b - (a % b != 0 && (a < 0) != (b < 0));
 }
 
+inline bool is_digit(char c)
+{
+	return c >= '0' && c <= '9';
+}
+
+// The digits at *P as a number (saturating above 10^9, never overflowing);
+// -1 when there is no digit.
+inline int32_t read_digits(const char **p)
+{
+	const char *s = *p;
+	int32_t v = 0;
+
+	if (!is_digit(*s)) {
+		return -1;
+	}
+	for (; is_digit(*s); s++) {
+		v = v < 100000000 ? v * 10 + (*s - '0') : 1000000000;
+	}
+	*p = s;
+	return v;
+}
+
+// The digits behind the separator at *P.
+inline int32_t read_next(const char **p)
+{
+	++*p;
+	return read_digits(p);
+}
+
+// Exactly WIDTH zero-padded digits of V (below 10^WIDTH) at P.
+inline void put_digits(char *p, uint32_t v, unsigned width)
+{
+	for (unsigned k = width; k-- > 0; v /= 10U) {
+		p[k] = (char)('0' + v % 10U);
+	}
+}
+
 // A bounded decimal field into *V; -1 when missing or out of range.
 inline int read_lim(const char **p, int32_t lo, int32_t hi, int32_t *v)
 {
@@ -206,10 +243,26 @@ inline bool month_ok(int32_t m)
 	return m >= 1 && m <= 12;
 }
 
+// Days of month M (1-12) of year Y.
+inline int32_t month_days(int32_t y, int32_t m)
+{
+	static const uint8_t md[] = {0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+	return md[m] + (m == 2 && leap_p(y));
+}
+
 // A number with the padding of a dt_spec_t; negative values print nothing.
 inline size_t put_num(char *buf, size_t bsz, int32_t v, unsigned width, unsigned pad)
 {
-	return v < 0 ? 0 : __ui32tostr(buf, bsz, (uint32_t)v, width, pad);
+	static const int32_t lim[] = {1, 10, 100, 1000, 10000};
+
+	if (v < 0) {
+		return 0;
+	}
+	if (pad <= DT_SPEC_PAD_ZERO && width < 5 && v < lim[width] && bsz >= width) {
+		put_digits(buf, (uint32_t)v, width);
+		return width;
+	}
+	return __ui32tostr(buf, bsz, (uint32_t)v, width, pad);
 }
 
 inline size_t put_str(char *buf, size_t bsz, const char *s, size_t n)
@@ -354,14 +407,15 @@ size_t put_name(char *buf, size_t bsz, unsigned abbr, int32_t i, const char *con
 
 size_t put_std(char *buf, size_t bsz, const strpd_card_t *c)
 {
-	if (bsz < 10 || c->y < 0 || c->m < 0 || c->d < 0) {
+	if (bsz < 10 || c->y < 0 || c->y > 9999 || c->m < 0 || c->m > 99 || c->d < 0 ||
+	    c->d > 99) {
 		return 0;
 	}
-	__ui32tostr(buf, 4, (uint32_t)c->y, 4, DT_SPEC_PAD_ZERO);
+	put_digits(buf, (uint32_t)c->y, 4);
 	buf[4] = '-';
-	__ui32tostr(buf + 5, 2, (uint32_t)c->m, 2, DT_SPEC_PAD_ZERO);
+	put_digits(buf + 5, (uint32_t)c->m, 2);
 	buf[7] = '-';
-	__ui32tostr(buf + 8, 2, (uint32_t)c->d, 2, DT_SPEC_PAD_ZERO);
+	put_digits(buf + 8, (uint32_t)c->d, 2);
 	return 10;
 }
 
@@ -625,7 +679,7 @@ size_t strf_dur_walk(char *buf, size_t bsz, size_t i, const char *fmt, strpd_car
 
 int __trans_dfmt_special(const char *fmt)
 {
-	if (fmt == nullptr) {
+	if (fmt == nullptr || *fmt == '%') {
 		return 0;
 	}
 	const size_t n = strnlen(fmt, 7);
@@ -817,18 +871,34 @@ int __strpd_std(strpd_card_t *c, const char *str, const char **ep)
 	int32_t v;
 
 	*ep = str;
-	if ((v = strtoi32(p, &p)) < 1601 || v > 4095 || *p++ != '-') {
+	if (is_digit(p[0]) && is_digit(p[1]) && is_digit(p[2]) && is_digit(p[3]) && p[4] == '-' &&
+	    is_digit(p[5]) && is_digit(p[6]) && p[7] == '-' && is_digit(p[8]) && is_digit(p[9]) &&
+	    !is_digit(p[10]) && p[10] != '-' && p[10] != 'b' && p[10] != 'B') {
+		/* the everyday shape YYYY-MM-DD, read in one go */
+		v = (p[0] - '0') * 1000 + (p[1] - '0') * 100 + (p[2] - '0') * 10 + (p[3] - '0');
+		const int32_t m = (p[5] - '0') * 10 + (p[6] - '0');
+		const int32_t d = (p[8] - '0') * 10 + (p[9] - '0');
+		if (v < 1601 || v > 4095 || m > 15 || d > 31) {
+			return -1;
+		}
+		c->y = v;
+		c->m = m;
+		c->d = d;
+		*ep = p + 10;
+		return 0;
+	}
+	if ((v = read_digits(&p)) < 1601 || v > 4095 || *p++ != '-') {
 		return -1;
 	}
 	c->y = v;
 	if (*p == 'W') {
-		if ((v = strtoi32(++p, &p)) < 0 || v > 53) {
+		if ((v = read_next(&p)) < 0 || v > 53) {
 			return -1;
 		}
 		c->c = v;
 		c->flags |= (uint8_t)(STRPD_WK_GIVEN | (DT_SPEC_WK_ISO << STRPD_WK_CNT_SHIFT));
 		if (*p == '-') {
-			if ((v = strtoi32(++p, &p)) < 0 || v > 7) {
+			if ((v = read_next(&p)) < 0 || v > 7) {
 				return -1;
 			}
 			c->w = v;
@@ -839,7 +909,7 @@ int __strpd_std(strpd_card_t *c, const char *str, const char **ep)
 		return 0;
 	}
 	q = p;
-	if ((v = strtoi32(q, &p)) < 0 || v > 366) {
+	if ((v = read_digits(&p)) < 0 || v > 366) {
 		return -1;
 	}
 	if (*p != '-') {
@@ -863,7 +933,7 @@ int __strpd_std(strpd_card_t *c, const char *str, const char **ep)
 		return -1;
 	}
 	c->m = v;
-	if ((v = strtoi32(++p, &p)) < 0 || v > 31) {
+	if ((v = read_next(&p)) < 0 || v > 31) {
 		return -1;
 	}
 	switch (*p) {
@@ -877,7 +947,7 @@ int __strpd_std(strpd_card_t *c, const char *str, const char **ep)
 		break;
 	case '-':
 		c->c = v;
-		if (v > 5 || (v = strtoi32(++p, &p)) < 0 || v > 7) {
+		if (v > 5 || (v = read_next(&p)) < 0 || v > 7) {
 			return -1;
 		}
 		c->w = v;
@@ -902,7 +972,7 @@ dt_date_t __guess_dtyp(const strpd_card_t *c)
 			const int32_t n = leap_p(y) ? 366 : 365;
 			return dt_make_date(DT_YD, dt_make_yd((unsigned)y, c->d < n ? c->d : n));
 		}
-		const int32_t ml = month_ok(c->m) ? (int32_t)__get_mdays((unsigned)y, (unsigned)c->m) : 0;
+		const int32_t ml = month_ok(c->m) ? month_days(y, c->m) : 0;
 		const bool fix = c->d > ml;
 		return dt_make_date(DT_YMD, dt_make_ymd((unsigned)y, (unsigned)c->m,
 			(unsigned)(fix ? ml : c->d))) | (fix ? DT_FIX_BIT : 0U);
@@ -926,7 +996,7 @@ dt_date_t __guess_dtyp(const strpd_card_t *c)
 	int32_t cnt = c->c;
 	if (cnt == 5 && c->w >= 1 && c->w <= 7) {
 		const int32_t first = 1 + (c->w - wday_first(y, c->m) + 7) % 7;
-		cnt = (int32_t)(__get_mdays((unsigned)y, (unsigned)c->m) - (unsigned)first) / 7 + 1;
+		cnt = (month_days(y, c->m) - first) / 7 + 1;
 	}
 	return dt_make_date(DT_YMCW, dt_make_ymcw((unsigned)y, (unsigned)c->m, (unsigned)cnt,
 		(unsigned)c->w));

@@ -55,6 +55,23 @@ int trans_fmt(const char **fmt, const char *const *tbl)
 	return enc;
 }
 
+// One or two digits at *P (as a field of at most two positions); -1 when
+// there is none.
+inline int32_t read_2(const char **p)
+{
+	const char *s = *p;
+
+	if (!is_digit(s[0])) {
+		return -1;
+	}
+	if (!is_digit(s[1])) {
+		*p = s + 1;
+		return s[0] - '0';
+	}
+	*p = s + 2;
+	return (s[0] - '0') * 10 + (s[1] - '0');
+}
+
 // "HH:MM", optionally ":SS" and a fraction of up to nine digits (checked,
 // not kept); 24:00:00 only with a zero fraction.
 int read_std_time(const char *p, const char **ep, dt_time_t *t)
@@ -62,14 +79,13 @@ int read_std_time(const char *p, const char **ep, dt_time_t *t)
 	int32_t h, m, s = 0;
 	bool frac = false;
 
-	if ((h = strtoi_lim(p, &p, 0, 24)) < 0 || *p != ':' ||
-	    (m = strtoi_lim(p + 1, &p, 0, 59)) < 0) {
+	if ((h = read_2(&p)) < 0 || h > 24 || *p++ != ':' || (m = read_2(&p)) < 0 || m > 59) {
 		return -1;
 	}
 	if (*p == ':' && is_digit(p[1])) {
-		const char *q;
-		const int32_t v = strtoi_lim(p + 1, &q, 0, 60);
-		if (v >= 0) {
+		const char *q = p + 1;
+		const int32_t v = read_2(&q);
+		if (v <= 60) {
 			s = v;
 			p = q;
 			if (*p == '.' && is_digit(p[1])) {
@@ -322,6 +338,16 @@ dt_dt_t conv_dt(int enc, dt_dt_t dt)
 	return dt;
 }
 
+// Two digits of V (0-99) at P, then SEP unless it is NUL.
+inline void put_2digits(char *p, int32_t v, char sep)
+{
+	p[0] = (char)('0' + v / 10);
+	p[1] = (char)('0' + v % 10);
+	if (sep != '\0') {
+		p[2] = sep;
+	}
+}
+
 // Seconds and nanoseconds since the epoch as one count of nanoseconds.
 size_t put_epoch_ns(char *buf, size_t bsz, int64_t s, uint32_t ns)
 {
@@ -508,10 +534,18 @@ size_t __strfdt_card(char *buf, size_t bsz, dt_spec_t s, strpdt_card_t *card, dt
 {
 	(void)t;
 	switch (dt_spec_kind(s)) {
+	case DT_SPEC_HMS:
+		if (bsz >= 8 && (uint32_t)(card->t.h | card->t.m | card->t.s) < 100U) {
+			/* the common clock field, without the general number printer */
+			put_2digits(buf, card->t.h, ':');
+			put_2digits(buf + 3, card->t.m, ':');
+			put_2digits(buf + 6, card->t.s, '\0');
+			return 8;
+		}
+		return __strft_card(buf, bsz, s, &card->t);
 	case DT_SPEC_HOUR:
 	case DT_SPEC_MIN:
 	case DT_SPEC_SEC:
-	case DT_SPEC_HMS:
 	case DT_SPEC_NSEC:
 	case DT_SPEC_AMPM:
 		return __strft_card(buf, bsz, s, &card->t);
@@ -577,6 +611,8 @@ size_t dt_strfdt(char *buf, size_t bsz, const char *fmt, dt_dt_t dt)
 	card.zone_off = dt_dt_zdiff_neg(dt) ? -zoff : zoff;
 	if (typ == DT_SEXY) {
 		card.sexy = dt_dt_sexy(dt);
+	} else if (strchr(fmt ? fmt : "", 's') == nullptr) {
+		/* no "%s" can be in the format */
 	} else if (dt_dt_has_date(dt)) {
 		card.sexy = dt_to_unix_epoch(dt);
 	} else if (dt_dt_bare_time(dt)) {
