@@ -310,13 +310,14 @@ void print_sequence(run &r, dt_dt_t start)
 {
 	const sequence &s = r.seq;
 	dt_dt_t v = stepgen::skip_adjust(s, start);
-	while (stepgen::in_range(s, dt_fixup(v))) {
+	for (bool inside = stepgen::in_range(s, dt_fixup(v)); inside;) {
 		// values stepped on day counts print in the output calendar
 		dt_dt_t out = dt_dt_typ(v) != r.out_typ ? dt_dtconv(r.out_typ, v) : v;
 		dt_io_write(out, r.format, nullptr, '\n');
 
 		dt_dt_t next = stepgen::skip_adjust(s, stepgen::add_durations(v, s.ite, s.nite));
-		if (stepgen::in_range(s, dt_fixup(next)) && stepgen::order(next, v) != s.dir) {
+		inside = stepgen::in_range(s, dt_fixup(next));
+		if (inside && stepgen::order(next, v) != s.dir) {
 			chatter(r, "increment must not be naught");
 			r.status = 1;
 			return;
