@@ -628,10 +628,10 @@ uint64_t strp_dur(const char *str, const char **ep, bool clock)
 		p += p[1] == 's';
 		break;
 	default:
-		return 0U;
+		return flags;
 	}
 	if (unit >= DT_DUR_HOURS && !clock) {
-		return 0U;
+		return flags;
 	}
 	if (ep != nullptr) {
 		*ep = p + 1;
@@ -790,7 +790,8 @@ int __strpd_rom(strpd_card_t *c, const char *sp, dt_spec_t s, const char **ep)
 	case DT_SPEC_YEAR:
 		switch (dt_spec_abbr(s)) {
 		case DT_SPEC_ABBR_LONG:
-			v = c->y = romstrtoi_lim(p, &p, 1601, 4095);
+			v = romstrtoi_lim(p, &p, 1601, 4095);
+			c->y = v < 0 ? c->y : v;
 			break;
 		case DT_SPEC_ABBR_ONE:
 			v = romstrtoi_lim(p, &p, 0, 9);

@@ -51,18 +51,24 @@ DT_EXPORT dt_date_t dt_strpd(const char *str, const char *fmt, const char **ep);
 
 /* Print D by FMT (null: the default format of D's encoding; an encoding
  * name: D converted to that encoding in its default format) into BUF of BSZ
- * bytes.  NUL-terminates when room is left; returns the characters written,
- * the terminator not counted. */
+ * bytes.  Day numbers (jdn, ldn, mdn) print as numbers without a format;
+ * bizsi dates, and dates that have no value in the encoding asked for (a
+ * Saturday or Sunday as a business day, a failed conversion), print
+ * nothing.  Output is cut exactly at the buffer's end, except that a
+ * "%F" that does not fit whole is left out and ends the output.
+ * NUL-terminates when room is left; returns the characters written, the
+ * terminator not counted. */
 DT_EXPORT size_t dt_strfd(char *buf, size_t bsz, const char *fmt, dt_date_t d);
 
 /* Read a duration: a decimal count (with an optional leading "/") and a
  * unit suffix.  Unit 0 on failure, with *EP = STR (errno ERANGE and *EP
- * behind the digits for a count out of range). */
+ * behind the digits for a count outside the signed 32-bit range). */
 DT_EXPORT dt_ddur_t dt_strpddur(const char *str, const char **ep);
 DT_EXPORT dt_dtdur_t dt_strpdtdur(const char *str, const char **ep);
 
 /* Print a duration by FMT; a null format or an encoding name picks a
- * default.  Returns the characters written, as dt_strfd. */
+ * default.  Without a format, unit durations print as they are read
+ * ("3d", "-2mo", "90rs").  Returns the characters written, as dt_strfd. */
 DT_EXPORT size_t dt_strfddur(char *buf, size_t bsz, const char *fmt, dt_ddur_t dur);
 DT_EXPORT size_t dt_strfdtdur(char *buf, size_t bsz, const char *fmt, dt_dtdur_t dur);
 

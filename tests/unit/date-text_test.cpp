@@ -550,6 +550,10 @@ TEST(DurationText, ReadingDateDurations)
 		EXPECT_EQ(dt_ddur_unit(dt_strpddur(t, &end)), DT_DUR_NONE) << t;
 		EXPECT_EQ(end, t);
 	}
+	// a failed unit keeps the flags read so far
+	const dt_dtdur_t bad = dt_strpdtdur("/5x", &end);
+	EXPECT_EQ(dt_dtdur_unit(bad), DT_DUR_NONE);
+	EXPECT_TRUE(dt_dtdur_slash(bad));
 	dur = dt_strpddur("-7w", &end);
 	EXPECT_EQ(dt_ddur_unit(dur), DT_DUR_WEEKS);
 	EXPECT_EQ(dt_ddur_amount(dur), -7);
