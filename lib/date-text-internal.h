@@ -40,6 +40,10 @@ int __trans_dfmt_special(const char *fmt);
  * the encoding for names of encodings 1-10 (the pointer only changes for
  * 1-7), 0 for a null format, one starting with "%" or an unknown name. */
 int __trans_dfmt(const char **fmt);
+/* The same with the table TBL of formats by encoding (1-7). */
+int __trans_fmt(const char **fmt, const char *const *tbl);
+/* Datetime-duration default formats by encoding (1-7). */
+extern const char *const dtdur_dflts[8];
 int __trans_ddurfmt(const char **fmt);
 
 /* Standard shapes: fill CARD from STR.  0 and *EP behind the date, or -1
@@ -66,6 +70,9 @@ dt_date_t __guess_dtyp(const strpd_card_t *card);
 /* D converted to encoding ENC for printing by name: unchanged for its own
  * encoding, a business day for bizda (0 on a Saturday or Sunday). */
 dt_date_t __strfd_conv(int enc, dt_date_t d);
+/* A day number (jdn, ldn, mdn) as a number, plus the day fraction of the
+ * time T when it is set; nothing for a zero value. */
+size_t __strf_daynum(char *buf, size_t bsz, dt_date_t d, dt_time_t t);
 /* V as a signed decimal number, cut to BSZ; returns the characters. */
 size_t __strf_int(char *buf, size_t bsz, int64_t v);
 

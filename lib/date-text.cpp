@@ -39,6 +39,11 @@ const char daisyhmsdur_dflt[] = "%dT%0H:%0M:%0S";
 const char bizsihmsdur_dflt[] = "%dbT%0H:%0M:%0S";
 const char sexydur_dflt[] = "%s";
 
+const char *const dtdur_dflts[8] = {
+	nullptr, ymdhmsdur_dflt, ymcwhmsdur_dflt, bizdahmsdur_dflt, ywdhmsdur_dflt,
+	ydhmsdur_dflt, daisyhmsdur_dflt, bizsihmsdur_dflt,
+};
+
 namespace {
 
 // Default formats by encoding (1-7); printing ymd and daisy dates uses "%F".
@@ -52,11 +57,6 @@ const char *const ddur_dflt[] = {
 	nullptr, ymddur_dflt, ymcwdur_dflt, bizdadur_dflt, ywddur_dflt, yddur_dflt,
 	daisydur_dflt, bizsidur_dflt,
 };
-const char *const dtdur_dflt[] = {
-	nullptr, ymdhmsdur_dflt, ymcwhmsdur_dflt, bizdahmsdur_dflt, ywdhmsdur_dflt,
-	ydhmsdur_dflt, daisyhmsdur_dflt, bizsihmsdur_dflt,
-};
-
 struct special_name {
 	const char *name;
 	int enc;
@@ -67,16 +67,6 @@ const special_name specials[] = {
 	{"julian", DT_JDN}, {"ldn", DT_LDN}, {"lilian", DT_LDN}, {"mdn", DT_MDN},
 	{"matlab", DT_MDN}, {"sexy", 0},
 };
-
-int trans_fmt(const char **fmt, const char *const *tbl)
-{
-	const int enc = __trans_dfmt_special(*fmt);
-
-	if (enc >= DT_YMD && enc <= DT_BIZSI) {
-		*fmt = tbl[enc];
-	}
-	return enc;
-}
 
 inline int32_t div_floor(int32_t a, int32_t b)
 {
@@ -433,26 +423,6 @@ dt_date_t conv_to_bizda(dt_date_t d)
 	return dt_make_bizda_date(dt_make_bizda(dt_ymd_y(x), dt_ymd_m(x), (unsigned)bd), 0U);
 }
 
-// Day numbers (jdn, ldn, mdn) as numbers.
-size_t put_daynum(char *buf, size_t bsz, dt_date_t d)
-{
-	const uint32_t x = dt_date_payload(d);
-	char tmp[32];
-	int n;
-
-	if (x == 0U) {
-		return 0;
-	}
-	if (dt_date_typ(d) == DT_JDN) {
-		float f;
-		memcpy(&f, &x, sizeof f);
-		n = snprintf(tmp, sizeof tmp, "%.6f", (double)f);
-	} else {
-		n = snprintf(tmp, sizeof tmp, "%u", x);
-	}
-	return put_str(buf, bsz, tmp, n > 0 ? (size_t)n : 0U);
-}
-
 int strpd_field(void *card, const char *sp, dt_spec_t s, const char **ep)
 {
 	return __strpd_card(static_cast<strpd_card_t *>(card), sp, s, ep);
@@ -694,14 +664,24 @@ int __trans_dfmt_special(const char *fmt)
 	return 0;
 }
 
+int __trans_fmt(const char **fmt, const char *const *tbl)
+{
+	const int enc = __trans_dfmt_special(*fmt);
+
+	if (enc >= DT_YMD && enc <= DT_BIZSI) {
+		*fmt = tbl[enc];
+	}
+	return enc;
+}
+
 int __trans_dfmt(const char **fmt)
 {
-	return trans_fmt(fmt, date_dflt);
+	return __trans_fmt(fmt, date_dflt);
 }
 
 int __trans_ddurfmt(const char **fmt)
 {
-	return trans_fmt(fmt, ddur_dflt);
+	return __trans_fmt(fmt, ddur_dflt);
 }
 
 int __strpd_card(strpd_card_t *c, const char *sp, dt_spec_t s, const char **ep)
@@ -1066,6 +1046,28 @@ size_t __strf_int(char *buf, size_t bsz, int64_t v)
 	return put_int(buf, bsz, v);
 }
 
+size_t __strf_daynum(char *buf, size_t bsz, dt_date_t d, dt_time_t t)
+{
+	const uint32_t x = dt_date_payload(d);
+	double v = x;
+	char tmp[40];
+
+	if (x == 0U) {
+		return 0;
+	}
+	if (dt_date_typ(d) == DT_JDN) {
+		float f;
+		memcpy(&f, &x, sizeof f);
+		v = f;
+	}
+	if (dt_t_typ(t)) {
+		v += (dt_t_hour(t) * 3600 + dt_t_min(t) * 60 + dt_t_sec(t)) / 86400.0;
+	}
+	const bool frac = dt_t_typ(t) || dt_date_typ(d) == DT_JDN;
+	const int n = snprintf(tmp, sizeof tmp, frac ? "%.6f" : "%.0f", v);
+	return put_str(buf, bsz, tmp, n > 0 ? (size_t)n : 0U);
+}
+
 dt_date_t __prep_strfd(strpd_card_t *c, dt_date_t d)
 {
 	const uint32_t x = dt_date_payload(d);
@@ -1293,7 +1295,7 @@ size_t dt_strfd(char *buf, size_t bsz, const char *fmt, dt_date_t d)
 	if (fmt == nullptr) {
 		const dt_dtyp_t typ = dt_date_typ(d);
 		if (typ >= DT_JDN && typ <= DT_MDN) {
-			const size_t n = put_daynum(buf, bsz, d);
+			const size_t n = __strf_daynum(buf, bsz, d, 0U);
 			terminate(buf, bsz, n);
 			return n;
 		}
@@ -1459,7 +1461,7 @@ size_t dt_strfdtdur(char *buf, size_t bsz, const char *fmt, dt_dtdur_t dur)
 	const dt_durtyp_t unit = dt_dtdur_unit(dur);
 	const int enc = unit <= DT_DUR_YEARS ? dur_card(&card, dur.d) : 0;
 	const bool with_clock = (enc != 0 && dt_dtdur_clk(dur) != 0) || unit == DT_DUR_NONE;
-	const char *const *dflt = with_clock ? dtdur_dflt : ddur_dflt;
+	const char *const *dflt = with_clock ? dtdur_dflts : ddur_dflt;
 
 	if (fmt == nullptr) {
 		if (enc == 0 && unit != DT_DUR_NONE) {
@@ -1470,7 +1472,7 @@ size_t dt_strfdtdur(char *buf, size_t bsz, const char *fmt, dt_dtdur_t dur)
 		}
 		fmt = enc != 0 ? dflt[enc] : sexydur_dflt;
 	} else {
-		trans_fmt(&fmt, dflt);
+		__trans_fmt(&fmt, dflt);
 	}
 	const size_t i = put_dur_sign(buf, bsz, dur.d);
 	return strf_dur_walk(buf, bsz, i, fmt, &card, [&card, dur](char *b, size_t n, dt_spec_t s) {

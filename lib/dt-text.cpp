@@ -27,10 +27,6 @@ const char *const dt_dflt[] = {
 	nullptr, ymdhms_dflt, ymcwhms_dflt, bizdahms_dflt, ywdhms_dflt, ydhms_dflt,
 	daisyhms_dflt, bizsihms_dflt,
 };
-const char *const dtdur_dflt[] = {
-	nullptr, ymdhmsdur_dflt, ymcwhmsdur_dflt, bizdahmsdur_dflt, ywdhmsdur_dflt,
-	ydhmsdur_dflt, daisyhmsdur_dflt, bizsihmsdur_dflt,
-};
 
 inline bool is_digit(char c)
 {
@@ -41,18 +37,6 @@ inline bool is_digit(char c)
 inline bool number_end_p(char c)
 {
 	return (unsigned char)c <= ' ';
-}
-
-int trans_fmt(const char **fmt, const char *const *tbl)
-{
-	if (*fmt == nullptr || **fmt == '%') {
-		return 0;
-	}
-	const int enc = __trans_dfmt_special(*fmt);
-	if (enc >= DT_YMD && enc <= DT_BIZSI) {
-		*fmt = tbl[enc];
-	}
-	return enc;
 }
 
 // One or two digits at *P (as a field of at most two positions); -1 when
@@ -291,32 +275,6 @@ const char *default_fmt(dt_dt_t dt)
 	return nullptr;
 }
 
-// Day numbers, with the day fraction when there is a time.
-size_t put_daynum(char *buf, size_t bsz, dt_dt_t dt)
-{
-	const uint32_t x = dt_date_payload(dt.d);
-	double v = x;
-	char tmp[40];
-
-	if (x == 0U) {
-		return 0;
-	}
-	if (dt_dt_typ(dt) == DT_JDN) {
-		float f;
-		memcpy(&f, &x, sizeof f);
-		v = f;
-	}
-	const bool frac = dt_dt_has_time(dt) || dt_dt_typ(dt) == DT_JDN;
-	if (dt_dt_has_time(dt)) {
-		v += (dt_t_hour(dt.t) * 3600 + dt_t_min(dt.t) * 60 + dt_t_sec(dt.t)) / 86400.0;
-	}
-	const int n = snprintf(tmp, sizeof tmp, frac ? "%.6f" : "%.0f", v);
-	const size_t len = n > 0 ? (size_t)n : 0U;
-	const size_t cut = len < bsz ? len : bsz;
-	memcpy(buf, tmp, cut);
-	return cut;
-}
-
 // DT converted to encoding ENC for printing by name.
 dt_dt_t conv_dt(int enc, dt_dt_t dt)
 {
@@ -374,12 +332,12 @@ size_t put_epoch_ns(char *buf, size_t bsz, int64_t s, uint32_t ns)
 
 int __trans_dtfmt(const char **fmt)
 {
-	return trans_fmt(fmt, dt_dflt);
+	return __trans_fmt(fmt, dt_dflt);
 }
 
 int __trans_dtdurfmt(const char **fmt)
 {
-	return trans_fmt(fmt, dtdur_dflt);
+	return __trans_fmt(fmt, dtdur_dflts);
 }
 
 int32_t try_zone(const char *str, const char **ep)
@@ -593,7 +551,7 @@ size_t dt_strfdt(char *buf, size_t bsz, const char *fmt, dt_dt_t dt)
 	dt_dttyp_t typ = dt_dt_typ(dt);
 	if (fmt == nullptr) {
 		if (typ >= DT_JDN && typ <= DT_MDN) {
-			const size_t n = put_daynum(buf, bsz, dt);
+			const size_t n = __strf_daynum(buf, bsz, dt.d, dt.t);
 			if (n < bsz) {
 				buf[n] = '\0';
 			}
