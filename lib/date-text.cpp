@@ -240,6 +240,40 @@ inline int32_t month_days(int32_t y, int32_t m)
 	return md[m] + (m == 2 && leap_p(y));
 }
 
+// The everyday shape YYYY-MM-DD (not followed by more of a standard shape)
+// read in one go: 1 with the fields in C, -1 for fields out of range, 0
+// when the text has another shape.
+inline int read_everyday(const char *p, strpd_card_t *c)
+{
+	if (!(is_digit(p[0]) && is_digit(p[1]) && is_digit(p[2]) && is_digit(p[3]) &&
+	      p[4] == '-' && is_digit(p[5]) && is_digit(p[6]) && p[7] == '-' &&
+	      is_digit(p[8]) && is_digit(p[9]) && !is_digit(p[10]) && p[10] != '-' &&
+	      p[10] != 'b' && p[10] != 'B')) {
+		return 0;
+	}
+	const int32_t y = (p[0] - '0') * 1000 + (p[1] - '0') * 100 + (p[2] - '0') * 10 + (p[3] - '0');
+	const int32_t m = (p[5] - '0') * 10 + (p[6] - '0');
+	const int32_t d = (p[8] - '0') * 10 + (p[9] - '0');
+	if (y < 1601 || y > 4095 || m > 15 || d > 31) {
+		return -1;
+	}
+	c->y = y;
+	c->m = m;
+	c->d = d;
+	return 1;
+}
+
+// A ymd date; a day beyond the month (any day for a month outside 1-12)
+// becomes the month's last day and flags the date.
+inline dt_date_t ymd_date(int32_t y, int32_t m, int32_t d)
+{
+	const int32_t ml = month_ok(m) ? month_days(y, m) : 0;
+	const bool fix = d > ml;
+
+	return dt_make_date(DT_YMD, dt_make_ymd((unsigned)y, (unsigned)m, (unsigned)(fix ? ml : d))) |
+		(fix ? DT_FIX_BIT : 0U);
+}
+
 // A number with the padding of a dt_spec_t; negative values print nothing.
 inline size_t put_num(char *buf, size_t bsz, int32_t v, unsigned width, unsigned pad)
 {
@@ -852,21 +886,14 @@ int __strpd_std(strpd_card_t *c, const char *str, const char **ep)
 	int32_t v;
 
 	*ep = str;
-	if (is_digit(p[0]) && is_digit(p[1]) && is_digit(p[2]) && is_digit(p[3]) && p[4] == '-' &&
-	    is_digit(p[5]) && is_digit(p[6]) && p[7] == '-' && is_digit(p[8]) && is_digit(p[9]) &&
-	    !is_digit(p[10]) && p[10] != '-' && p[10] != 'b' && p[10] != 'B') {
-		/* the everyday shape YYYY-MM-DD, read in one go */
-		v = (p[0] - '0') * 1000 + (p[1] - '0') * 100 + (p[2] - '0') * 10 + (p[3] - '0');
-		const int32_t m = (p[5] - '0') * 10 + (p[6] - '0');
-		const int32_t d = (p[8] - '0') * 10 + (p[9] - '0');
-		if (v < 1601 || v > 4095 || m > 15 || d > 31) {
-			return -1;
-		}
-		c->y = v;
-		c->m = m;
-		c->d = d;
+	switch (read_everyday(p, c)) {
+	case 1:
 		*ep = p + 10;
 		return 0;
+	case -1:
+		return -1;
+	default:
+		break;
 	}
 	if ((v = read_digits(&p)) < 1601 || v > 4095 || *p++ != '-') {
 		return -1;
@@ -953,10 +980,7 @@ dt_date_t __guess_dtyp(const strpd_card_t *c)
 			const int32_t n = leap_p(y) ? 366 : 365;
 			return dt_make_date(DT_YD, dt_make_yd((unsigned)y, c->d < n ? c->d : n));
 		}
-		const int32_t ml = month_ok(c->m) ? month_days(y, c->m) : 0;
-		const bool fix = c->d > ml;
-		return dt_make_date(DT_YMD, dt_make_ymd((unsigned)y, (unsigned)c->m,
-			(unsigned)(fix ? ml : c->d))) | (fix ? DT_FIX_BIT : 0U);
+		return ymd_date(y, c->m, c->d);
 	}
 	if (c->m <= 0 && !(c->flags & STRPD_BIZDA)) {
 		return dt_make_date(DT_YWD, __make_ywd_c((unsigned)y, (unsigned)c->c,
@@ -990,7 +1014,12 @@ dt_date_t dt_strpd(const char *str, const char *fmt, const char **ep)
 	dt_date_t res = 0U;
 
 	if (str != nullptr) {
-		if (fmt == nullptr) {
+		const int everyday = fmt == nullptr ? read_everyday(str, &card) : 0;
+		if (everyday != 0) {
+			/* the common case without the general shape reader */
+			res = everyday > 0 ? ymd_date(card.y, card.m, card.d) : 0U;
+			sp = str + 10;
+		} else if (fmt == nullptr) {
 			if (__strpd_std(&card, str, &sp) == 0) {
 				res = __guess_dtyp(&card);
 			}
