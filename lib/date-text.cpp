@@ -1081,7 +1081,8 @@ size_t __strf_daynum(char *buf, size_t bsz, dt_date_t d, dt_time_t t)
 	double v = x;
 	char tmp[40];
 
-	if (x == 0U) {
+	if (dt_conv_to_daisy(d) == 0U) {
+		/* not a day of the calendar's range */
 		return 0;
 	}
 	if (dt_date_typ(d) == DT_JDN) {
@@ -1094,7 +1095,7 @@ size_t __strf_daynum(char *buf, size_t bsz, dt_date_t d, dt_time_t t)
 	}
 	const bool frac = dt_t_typ(t) || dt_date_typ(d) == DT_JDN;
 	const int n = snprintf(tmp, sizeof tmp, frac ? "%.6f" : "%.0f", v);
-	return put_str(buf, bsz, tmp, n > 0 ? (size_t)n : 0U);
+	return put_str(buf, bsz, tmp, n > 0 && (size_t)n < sizeof tmp ? (size_t)n : 0U);
 }
 
 dt_date_t __prep_strfd(strpd_card_t *c, dt_date_t d)

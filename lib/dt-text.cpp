@@ -322,7 +322,7 @@ size_t put_epoch_ns(char *buf, size_t bsz, int64_t s, uint32_t ns)
 	} else {
 		n = snprintf(tmp, sizeof tmp, "%lld%09u", (long long)(s + 1), 1000000000U - ns);
 	}
-	const size_t len = n > 0 ? (size_t)n : 0U;
+	const size_t len = n > 0 && (size_t)n < sizeof tmp ? (size_t)n : 0U;
 	const size_t cut = len < bsz ? len : bsz;
 	memcpy(buf, tmp, cut);
 	return cut;

@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <ctime>
 #include <memory>
@@ -448,6 +449,29 @@ TEST_F(DateText, ReadersStayInsideTheText)
 		EXPECT_LE(dt_strfd(buf, sizeof buf, f, ymd(2012, 3, 4)), strlen(f) + 4);
 	}
 	EXPECT_EQ(dt_strpd(nullptr, nullptr, nullptr), 0U);
+}
+
+// Any 64-bit value, valid date or not, prints without a fault and within
+// the buffer, in every encoding's format and by every specifier.
+TEST_F(DateText, ArbitraryValuesPrintSafely)
+{
+	const char *fmts[] = {nullptr, "%F %Y %y %_y %G %g %m %d %db %dB %j %jb %D %c %w %u %U %W %V %C",
+			      "%q %Q %a %A %_a %b %B %_b %OY %Oy %Om %Od %Oc %dth %%", "ymd", "ymcw",
+			      "bizda", "ywd", "yd", "daisy", "bizsi", "julian", "lilian", "matlab"};
+	uint64_t x = 0x9E3779B97F4A7C15ULL;
+	char buf[512];
+	for (int i = 0; i < 100000; i++) {
+		x ^= x << 13;
+		x ^= x >> 7;
+		x ^= x << 17;
+		// keep the tag mostly within the encodings, flags and all
+		const dt_date_t d = (x & ~(uint64_t)0xF) | (x % 11U);
+		for (const char *f : fmts) {
+			const size_t n = dt_strfd(buf, sizeof buf, f, d);
+			ASSERT_LT(n, sizeof buf);
+			ASSERT_EQ(strlen(buf), n);
+		}
+	}
 }
 
 TEST(DateTextNames, SpecialNames)

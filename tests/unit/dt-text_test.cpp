@@ -369,6 +369,30 @@ TEST_F(DtText, PrintingTruncates)
 	}
 }
 
+TEST_F(DtText, ArbitraryValuesPrintSafely)
+{
+	const char *fmts[] = {nullptr, "%FT%T %s %s%N %Z %H %I %M %S %N %p %P %a %j %V",
+			      "ymd", "ywd", "bizda", "julian", "lilian", "hms"};
+	uint64_t x = 0xD1B54A32D192ED03ULL;
+	char buf[512];
+	for (int i = 0; i < 50000; i++) {
+		x ^= x << 13;
+		x ^= x >> 7;
+		x ^= x << 17;
+		dt_dt_t dt;
+		dt.d = (x & ~(uint64_t)0xF) | (x % 14U);
+		dt.t = dt_t_make((unsigned)(x >> 8) % 25U, (unsigned)(x >> 16) % 60U,
+				 (unsigned)(x >> 24) % 61U, (uint32_t)(x >> 32) % 1000000000U);
+		for (const char *f : fmts) {
+			const size_t n = dt_strfdt(buf, sizeof buf, f, dt);
+			ASSERT_LT(n, sizeof buf);
+			ASSERT_EQ(strlen(buf), n);
+		}
+	}
+	EXPECT_EQ(strfdt(nullptr, dt_make_sexy(DT_SEXY, DT_SEXY_MAX)), "");
+	EXPECT_EQ(strfdt(nullptr, dt_make_sexy(DT_SEXY, DT_SEXY_MIN)), "");
+}
+
 TEST(DtTextNames, DefaultFormats)
 {
 	const char *f = "ymd";
