@@ -474,6 +474,35 @@ TEST_F(DateText, ArbitraryValuesPrintSafely)
 	}
 }
 
+// Random text over the characters the readers care about never leads them
+// past the text.
+TEST_F(DateText, RandomTextStaysInside)
+{
+	static const char alphabet[] = "0123456789--WbBdmoqyhsn/rMarSunIVX% \t";
+	const char *fmts[] = {nullptr, "%F", "%Y-%m-%d", "%y%_y%q%Q", "%a %A %b %B %_a %_b",
+			      "%dth %jb %c %w %U", "%OY %Om %Od %Oc", "ymcw"};
+	uint64_t x = 0x2545F4914F6CDD1DULL;
+	for (int i = 0; i < 30000; i++) {
+		char text[32];
+		x ^= x << 13;
+		x ^= x >> 7;
+		x ^= x << 17;
+		const size_t n = x % 24U;
+		for (size_t k = 0; k < n; k++) {
+			text[k] = alphabet[((x >> (k % 8 * 8)) + k * 5) % (sizeof alphabet - 1)];
+		}
+		const auto cut = exact(text, n);
+		for (const char *f : fmts) {
+			const char *end = nullptr;
+			const dt_date_t d = dt_strpd(cut.get(), f, &end);
+			ASSERT_TRUE(d == 0U ? end == cut.get() : end > cut.get() && end <= cut.get() + n);
+		}
+		const char *end = nullptr;
+		(void)dt_strpdtdur(cut.get(), &end);
+		ASSERT_TRUE(end >= cut.get() && end <= cut.get() + n);
+	}
+}
+
 TEST(DateTextNames, SpecialNames)
 {
 	const struct {

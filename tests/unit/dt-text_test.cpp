@@ -393,6 +393,31 @@ TEST_F(DtText, ArbitraryValuesPrintSafely)
 	EXPECT_EQ(strfdt(nullptr, dt_make_sexy(DT_SEXY, DT_SEXY_MIN)), "");
 }
 
+TEST_F(DtText, RandomTextStaysInside)
+{
+	static const char alphabet[] = "0123456789--::TZ+.@ \t2012-03-04T05:06:07pmx";
+	const char *fmts[] = {nullptr, "%FT%T", "%F %T %Z", "%s", "%s%N", "julian", "lilian",
+			      "%I:%M %p", "%d %H"};
+	uint64_t x = 0x9E3779B97F4A7C15ULL;
+	for (int i = 0; i < 30000; i++) {
+		char text[40];
+		x ^= x << 13;
+		x ^= x >> 7;
+		x ^= x << 17;
+		const size_t n = x % 32U;
+		for (size_t k = 0; k < n; k++) {
+			text[k] = alphabet[((x >> (k % 8 * 8)) + k * 3) % (sizeof alphabet - 1)];
+		}
+		const auto cut = exact(text, n);
+		for (const char *f : fmts) {
+			const char *end = nullptr;
+			const dt_dt_t dt = dt_strpdt(cut.get(), f, &end);
+			const bool none = dt.d == 0U && dt.t == 0U;
+			ASSERT_TRUE(none ? end == cut.get() : end > cut.get() && end <= cut.get() + n);
+		}
+	}
+}
+
 TEST(DtTextNames, DefaultFormats)
 {
 	const char *f = "ymd";
