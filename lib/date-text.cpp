@@ -326,7 +326,8 @@ inline void terminate(char *buf, size_t bsz, size_t n)
 template <typename F>
 size_t put_field(char *buf, size_t room, bool whole, bool *full, F print)
 {
-	char tmp[64];
+	/* no field but a long locale name is longer; those are cut anyway */
+	char tmp[32];
 
 	if (room >= sizeof tmp) {
 		return print(buf, room);
