@@ -15,13 +15,15 @@
 //
 // A marker alone on its line stands for an empty line; ">|" and "!|" give a
 // last line without its newline; a marker followed by a backslash (">\ ")
-// reads its text with the escapes \t, \n, \\ and \xHH. Lines starting with "#" outside a block are
-// comments. The command line is split into words like a shell does, with
-// single and double quotes and backslash escapes; its first word names a
-// program given on the runner's command line. "@DATA@" stands for the
-// directory of the case file, and each @NAME@ given on the runner's command
-// line for its value, in command lines and expected texts alike. Each case runs in a fresh empty
-// directory with TZ=UTC and LC_ALL=C.
+// reads its text with the escapes \t, \n, \\ and \xHH. Lines starting
+// with "#" outside a block are comments.
+//
+// The command line is split into words like a shell does, with single and
+// double quotes and backslash escapes; its first word names a program given
+// on the runner's command line. "@DATA@" stands for the directory of the
+// case file, and each @NAME@ given on the runner's command line for its
+// value, in command lines, environment and expected texts. Each case runs
+// in a fresh empty directory with TZ=UTC and LC_ALL=C.
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -281,6 +283,9 @@ int main(int argc, char *argv[])
 	}
 	for (auto &c : cases) {
 		c.command = substitute(c.command);
+		for (auto &kv : c.env) {
+			kv = substitute(kv);
+		}
 		c.out = substitute(c.out);
 		c.err = substitute(c.err);
 	}
