@@ -33,13 +33,13 @@ struct run {
 	dt_dttyp_t out_typ = DT_UNK;
 };
 
-// A message that --quiet silences.
-template <typename... Args>
-void chatter(const run &r, const char *fmt, Args... args)
+// A run that cannot move is refused with one message (unless --quiet).
+bool refuse_naught(const run &r)
 {
 	if (!r.quiet) {
-		error(fmt, args...);
+		error("increment must not be naught");
 	}
+	return false;
 }
 
 bool valid_p(dt_dt_t v)
@@ -96,7 +96,9 @@ dt_dt_t read_value(run &r, const char *text, bool *ok)
 	dt_dt_t v = dt_io_strpdt(text, r.args.input_format_args, r.args.input_format_nargs, nullptr);
 	*ok = valid_p(v);
 	if (!*ok) {
-		chatter(r, "cannot make sense of `%s' using the given input formats", text);
+		if (!r.quiet) {
+			error("cannot make sense of `%s' using the given input formats", text);
+		}
 	}
 	return v;
 }
@@ -267,7 +269,9 @@ bool set_up(run &r, dt_dt_t *start)
 		s.fst = dt_dtconv(DT_DAISY, s.fst);
 		s.lst = dt_dtconv(DT_DAISY, s.lst);
 		if (dt_dt_typ(s.fst) != DT_DAISY || dt_dt_typ(s.lst) != DT_DAISY) {
-			chatter(r, "cannot convert calendric system internally");
+			if (!r.quiet) {
+				error("cannot convert calendric system internally");
+			}
 			return false;
 		}
 	}
@@ -275,8 +279,7 @@ bool set_up(run &r, dt_dt_t *start)
 		s.ite[0] = default_time_increment(s.fst.t, s.lst.t);
 	}
 	if (s.nite == 0 || all_zero_p(s.ite, s.nite)) {
-		chatter(r, "increment must not be naught");
-		return false;
+		return refuse_naught(r);
 	}
 
 	// The direction: for times the sign of the increment, which must move
@@ -293,11 +296,12 @@ bool set_up(run &r, dt_dt_t *start)
 		s.dir = cmp == 1 || cmp == -1 ? cmp : 0;
 	}
 	if (s.dir == 0) {
-		chatter(r, "increment must not be naught");
-		return false;
+		return refuse_naught(r);
 	}
 	if (s.naltite > 0 && stepgen::order(stepgen::add_durations(s.fst, s.altite, s.naltite), s.fst) != s.dir) {
-		chatter(r, "alternative increment must move in the direction of the sequence");
+		if (!r.quiet) {
+			error("alternative increment must move in the direction of the sequence");
+		}
 		return false;
 	}
 
@@ -318,7 +322,7 @@ void print_sequence(run &r, dt_dt_t start)
 		dt_dt_t next = stepgen::skip_adjust(s, stepgen::add_durations(v, s.ite, s.nite));
 		inside = stepgen::in_range(s, dt_fixup(next));
 		if (inside && stepgen::order(next, v) != s.dir) {
-			chatter(r, "increment must not be naught");
+			refuse_naught(r);
 			r.status = 1;
 			return;
 		}
@@ -357,7 +361,9 @@ bool apply_options(run &r)
 	if (a.alt_inc_arg != nullptr) {
 		sequence &s = r.seq;
 		if (!read_durations(a.alt_inc_arg, &s.altite, &s.naltite)) {
-			chatter(r, "Error: cannot parse duration string `%s'", a.alt_inc_arg);
+			if (!r.quiet) {
+				error("Error: cannot parse duration string `%s'", a.alt_inc_arg);
+			}
 			return false;
 		}
 		// "0" switches the alternative increment off
