@@ -191,7 +191,9 @@ bool complete_endpoints(run &r)
 	value_kind lk = stepgen::kind_of(s.lst);
 	auto low_bits = [](dt_time_t into, dt_time_t from) { return (into & ~dt_time_t{3}) | (from & 3U); };
 
-	if ((fk == value_kind::date && lk == value_kind::time) || (fk == value_kind::time && lk == value_kind::date)) {
+	// a clock alone goes only with another clock or a datetime
+	auto clockless = [](value_kind k) { return k == value_kind::date || k == value_kind::other; };
+	if ((fk == value_kind::time && clockless(lk)) || (clockless(fk) && lk == value_kind::time)) {
 		error("cannot mix dates and times as arguments");
 		return false;
 	}
