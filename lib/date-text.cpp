@@ -122,15 +122,6 @@ inline int read_lim(const char **p, int32_t lo, int32_t hi, int32_t *v)
 	return 0;
 }
 
-inline int read_char(const char **p, char want)
-{
-	if (**p != want) {
-		return -1;
-	}
-	++*p;
-	return 0;
-}
-
 // One character of the one-letter name string TBL (slots 1..N-2).
 int read_abab(const char **p, const char *tbl, size_t n, int32_t *v)
 {
@@ -763,7 +754,7 @@ int __strpd_card(strpd_card_t *c, const char *sp, dt_spec_t s, const char **ep)
 		}
 		break;
 	case DT_SPEC_QTR_NAME:
-		if (read_char(&p, 'Q') < 0) {
+		if (__take_char(&p, 'Q') < 0) {
 			rc = -1;
 			break;
 		}
@@ -780,13 +771,13 @@ int __strpd_card(strpd_card_t *c, const char *sp, dt_spec_t s, const char **ep)
 			       kvt_nlong_mon, kvt_abab_mon, kvt_nabab_mon, &c->m);
 		break;
 	case DT_SPEC_PERCENT:
-		rc = read_char(&p, '%');
+		rc = __take_char(&p, '%');
 		break;
 	case DT_SPEC_TAB:
-		rc = read_char(&p, '\t');
+		rc = __take_char(&p, '\t');
 		break;
 	case DT_SPEC_NEWLINE:
-		rc = read_char(&p, '\n');
+		rc = __take_char(&p, '\n');
 		break;
 	default:
 		rc = -1;
@@ -863,7 +854,7 @@ int __strpd_walk(void *card, const char **sp, const char **fp, strpd_field_t fie
 		const char *start = *sp;
 
 		if (dt_spec_kind(s) == DT_SPEC_NONE) {
-			if (read_char(sp, *f) < 0) {
+			if (__take_char(sp, *f) < 0) {
 				return -1;
 			}
 		} else if (dt_spec_rom(s)) {

@@ -23,6 +23,16 @@ size_t __ordtostr(char *pos, size_t room, size_t numlen);
  * number of characters written. */
 size_t __ui32tostr(char *buf, size_t bsz, uint32_t v, unsigned width, unsigned pad);
 
+/* Consume WANT at *SP: 0 and *SP moved past it, or -1 and *SP unchanged. */
+static inline int __take_char(const char **sp, char want)
+{
+	if (**sp != want) {
+		return -1;
+	}
+	++*sp;
+	return 0;
+}
+
 DT_END_DECLS
 
 #endif

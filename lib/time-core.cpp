@@ -36,21 +36,12 @@ int read_field(strpt_card_t *c, int32_t *v, uint8_t flag, const char **sp,
 	return 0;
 }
 
-int read_char(const char **sp, char want)
-{
-	if (**sp != want) {
-		return -1;
-	}
-	++*sp;
-	return 0;
-}
-
 int read_hms(strpt_card_t *c, const char **sp)
 {
 	if (read_field(c, &c->h, STRPT_HOUR, sp, 0, 23) < 0 ||
-	    read_char(sp, ':') < 0 ||
+	    __take_char(sp, ':') < 0 ||
 	    read_field(c, &c->m, STRPT_MIN, sp, 0, 59) < 0 ||
-	    read_char(sp, ':') < 0 ||
+	    __take_char(sp, ':') < 0 ||
 	    read_field(c, &c->s, STRPT_SEC, sp, 0, 60) < 0) {
 		return -1;
 	}
@@ -108,7 +99,7 @@ int strpt_walk(strpt_card_t *card, const char **sp, const char *fmt)
 			if (__strpt_card(card, *sp, s, sp) < 0) {
 				return -1;
 			}
-		} else if (read_char(sp, *fp) < 0) {
+		} else if (__take_char(sp, *fp) < 0) {
 			return -1;
 		}
 	}
@@ -154,13 +145,13 @@ int __strpt_card(strpt_card_t *card, const char *sp, dt_spec_t s, const char **e
 		rc = read_ampm(card, &p);
 		break;
 	case DT_SPEC_PERCENT:
-		rc = read_char(&p, '%');
+		rc = __take_char(&p, '%');
 		break;
 	case DT_SPEC_TAB:
-		rc = read_char(&p, '\t');
+		rc = __take_char(&p, '\t');
 		break;
 	case DT_SPEC_NEWLINE:
-		rc = read_char(&p, '\n');
+		rc = __take_char(&p, '\n');
 		break;
 	default:
 		rc = -1;
