@@ -1,7 +1,7 @@
 // date-core against std::chrono: conversions between ymd and the day count,
 // ISO week dates, weekdays, and adding days, months and business days.  Each
 // library case has its std::chrono twin over the same inputs.
-#include "date-core.h"
+#include <kalvo/date-core.h>
 #include "date-core-internal.h"
 
 #include <benchmark/benchmark.h>

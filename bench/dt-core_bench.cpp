@@ -1,7 +1,7 @@
 // dt-core: epoch seconds of datetimes against timegm, datetimes from epoch
 // seconds against gmtime_r, adding clock units with and without leap
 // seconds, comparison and second differences.
-#include "dt-core.h"
+#include <kalvo/dt-core.h>
 #include "dt-core-internal.h"
 
 #include <benchmark/benchmark.h>

@@ -4,8 +4,8 @@
 
 #include <ctime>
 
-#include "date-text.h"
-#include "dt-text.h"
+#include <kalvo/date-text.h>
+#include <kalvo/dt-text.h>
 
 namespace {
 

@@ -2,7 +2,7 @@
 #ifndef KALVO_DATE_CORE_INTERNAL_H
 #define KALVO_DATE_CORE_INTERNAL_H
 
-#include "date-core.h"
+#include <kalvo/date-core.h>
 
 DT_BEGIN_DECLS
 

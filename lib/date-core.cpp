@@ -5,7 +5,7 @@
 // through a day number (dn): days since 1 March of year -8000, so that all
 // years a packed date can carry (0 to 65535) give non-negative numbers and
 // the fast civil-from-days arithmetic below stays in 32 bits.
-#include "date-core.h"
+#include <kalvo/date-core.h>
 #include "date-core-internal.h"
 
 #include <bit>

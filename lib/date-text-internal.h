@@ -3,8 +3,8 @@
 #ifndef KALVO_DATE_TEXT_INTERNAL_H
 #define KALVO_DATE_TEXT_INTERNAL_H
 
-#include "date-text.h"
-#include "token.h"
+#include <kalvo/date-text.h>
+#include <kalvo/token.h>
 
 DT_BEGIN_DECLS
 

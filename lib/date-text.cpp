@@ -9,8 +9,8 @@
 #include <strings.h>
 
 #include "date-core-internal.h"
-#include "dt-core.h"
-#include "dt-locale.h"
+#include <kalvo/dt-core.h>
+#include <kalvo/dt-locale.h>
 #include "strops-internal.h"
 #include "token-internal.h"
 

@@ -4,7 +4,7 @@
 
 #include <stddef.h>
 
-#include "dt-core.h"
+#include <kalvo/dt-core.h>
 
 DT_BEGIN_DECLS
 

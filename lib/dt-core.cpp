@@ -1,12 +1,12 @@
 // dt-core: datetimes, "now", the base date, epoch seconds, and datetime
 // arithmetic, differences and order.
-#include "dt-core.h"
+#include <kalvo/dt-core.h>
 #include "dt-core-internal.h"
 
 #include <sys/time.h>
 
-#include "leap-seconds.h"
-#include "leaps.h"
+#include <kalvo/leap-seconds.h>
+#include <kalvo/leaps.h>
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "dt-io.h"
+#include <kalvo/dt-io.h>
 
 #include <cerrno>
 #include <cstdarg>
@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "date-text.h"
-#include "dt-text.h"
+#include <kalvo/date-text.h>
+#include <kalvo/dt-text.h>
 
 namespace {
 

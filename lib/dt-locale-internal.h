@@ -2,7 +2,7 @@
 #ifndef KALVO_DT_LOCALE_INTERNAL_H
 #define KALVO_DT_LOCALE_INTERNAL_H
 
-#include "dt-locale.h"
+#include <kalvo/dt-locale.h>
 
 DT_BEGIN_DECLS
 

@@ -3,7 +3,7 @@
 #define KALVO_DT_TEXT_INTERNAL_H
 
 #include "date-text-internal.h"
-#include "dt-text.h"
+#include <kalvo/dt-text.h>
 #include "time-core-internal.h"
 
 DT_BEGIN_DECLS

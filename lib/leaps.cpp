@@ -1,4 +1,4 @@
-#include "leaps.h"
+#include <kalvo/leaps.h>
 
 namespace {
 

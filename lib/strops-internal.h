@@ -2,7 +2,7 @@
 #ifndef KALVO_STROPS_INTERNAL_H
 #define KALVO_STROPS_INTERNAL_H
 
-#include "strops.h"
+#include <kalvo/strops.h>
 
 DT_BEGIN_DECLS
 

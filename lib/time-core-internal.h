@@ -3,8 +3,8 @@
 #ifndef KALVO_TIME_CORE_INTERNAL_H
 #define KALVO_TIME_CORE_INTERNAL_H
 
-#include "time-core.h"
-#include "token.h"
+#include <kalvo/time-core.h>
+#include <kalvo/token.h>
 
 DT_BEGIN_DECLS
 

@@ -2,7 +2,7 @@
 #ifndef KALVO_TOKEN_INTERNAL_H
 #define KALVO_TOKEN_INTERNAL_H
 
-#include "token.h"
+#include <kalvo/token.h>
 
 DT_BEGIN_DECLS
 

@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 #include "bissgen-args.h"
-#include "date-core.h"
+#include <kalvo/date-core.h>
 
 namespace {
 

@@ -5,11 +5,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "date-core.h"
-#include "dt-core.h"
-#include "dt-io.h"
-#include "dt-locale.h"
-#include "dt-text.h"
+#include <kalvo/date-core.h>
+#include <kalvo/dt-core.h>
+#include <kalvo/dt-io.h>
+#include <kalvo/dt-locale.h>
+#include <kalvo/dt-text.h>
 #include "sequence.h"
 #include "stepgen-args.h"
 

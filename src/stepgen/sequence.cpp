@@ -1,6 +1,6 @@
 #include "sequence.h"
 
-#include "date-core.h"
+#include <kalvo/date-core.h>
 
 namespace stepgen {
 

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "dt-core.h"
+#include <kalvo/dt-core.h>
 
 namespace stepgen {
 

@@ -1,7 +1,7 @@
 /* The public headers compile as C, and the shared library exports the date
  * core with C linkage. */
 #include "public-headers.h"
-#include "date-core.h"
+#include <kalvo/date-core.h>
 
 #include <stdio.h>
 

@@ -2,7 +2,7 @@
 // differences and comparison.  Calendar facts are checked against
 // std::chrono (and strftime/strptime for the Sunday and Monday week counts)
 // over every day that the day-count encoding covers.
-#include "date-core.h"
+#include <kalvo/date-core.h>
 #include "date-core-internal.h"
 
 #include <gtest/gtest.h>

@@ -12,7 +12,7 @@
 
 #include "date-core-internal.h"
 #include "date-text-internal.h"
-#include "dt-core.h"
+#include <kalvo/dt-core.h>
 
 namespace {
 

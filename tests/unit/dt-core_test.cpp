@@ -2,7 +2,7 @@
 // and without leap seconds, order and differences.  Epoch seconds are
 // checked against timegm/gmtime_r, calendar days against std::chrono, and
 // leap seconds against the leap-seconds list read independently.
-#include "dt-core.h"
+#include <kalvo/dt-core.h>
 #include "dt-core-internal.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "leap-seconds.h"
+#include <kalvo/leap-seconds.h>
 
 namespace {
 

@@ -10,8 +10,8 @@
 
 #include <gtest/gtest.h>
 
-#include "dt-io.h"
-#include "dt-text.h"
+#include <kalvo/dt-io.h>
+#include <kalvo/dt-text.h>
 
 const char *prog = "test";
 

@@ -10,7 +10,7 @@
 #include <unistd.h>
 
 #include "dt-locale-internal.h"
-#include "strops.h"
+#include <kalvo/strops.h>
 
 namespace {
 

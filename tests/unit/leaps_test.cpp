@@ -9,9 +9,9 @@
 
 #include <gtest/gtest.h>
 
-#include "date-core.h"
-#include "leap-seconds.h"
-#include "leaps.h"
+#include <kalvo/date-core.h>
+#include <kalvo/leap-seconds.h>
+#include <kalvo/leaps.h>
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include <stdint.h>
 
-#include "dt-export.h"
+#include <kalvo/dt-export.h>
 
 DT_BEGIN_DECLS
 

@@ -5,7 +5,7 @@
 #define KALVO_TOKEN_H
 
 #include <stdint.h>
-#include "dt-export.h"
+#include <kalvo/dt-export.h>
 
 DT_BEGIN_DECLS
 

@@ -21,9 +21,9 @@
 
 #include <stdint.h>
 
-#include "dt-export.h"
-#include "date-core.h"
-#include "time-core.h"
+#include <kalvo/dt-export.h>
+#include <kalvo/date-core.h>
+#include <kalvo/time-core.h>
 
 DT_BEGIN_DECLS
 

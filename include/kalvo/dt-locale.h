@@ -11,7 +11,7 @@
 #define KALVO_DT_LOCALE_H
 
 #include <stddef.h>
-#include "dt-export.h"
+#include <kalvo/dt-export.h>
 
 DT_BEGIN_DECLS
 

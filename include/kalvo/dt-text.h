@@ -13,8 +13,8 @@
 
 #include <stddef.h>
 
-#include "dt-export.h"
-#include "dt-core.h"
+#include <kalvo/dt-export.h>
+#include <kalvo/dt-core.h>
 
 DT_BEGIN_DECLS
 

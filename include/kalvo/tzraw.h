@@ -4,7 +4,7 @@
 #ifndef KALVO_TZRAW_H
 #define KALVO_TZRAW_H
 
-#include "dt-export.h"
+#include <kalvo/dt-export.h>
 
 DT_BEGIN_DECLS
 

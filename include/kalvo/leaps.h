@@ -9,7 +9,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "dt-export.h"
+#include <kalvo/dt-export.h>
 
 DT_BEGIN_DECLS
 

@@ -11,9 +11,9 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "dt-core.h"
-#include "dt-export.h"
-#include "tzraw.h"
+#include <kalvo/dt-core.h>
+#include <kalvo/dt-export.h>
+#include <kalvo/tzraw.h>
 
 DT_BEGIN_DECLS
 

@@ -10,9 +10,9 @@
 
 #include <stddef.h>
 
-#include "dt-export.h"
-#include "date-core.h"
-#include "dt-core.h"
+#include <kalvo/dt-export.h>
+#include <kalvo/date-core.h>
+#include <kalvo/dt-core.h>
 
 DT_BEGIN_DECLS
 
