@@ -40,7 +40,7 @@ bool record_at(const zdx_s *z, size_t pos, zdx_iter_t *it)
 		return false;
 	}
 	size_t word = pos + (len - 1U) / 4U * 4U + 4U;
-	if (z->size - word < 4U) {
+	if (word > z->size || z->size - word < 4U) {
 		return false;
 	}
 	size_t offs = get_be32(map + word) >> 8;
