@@ -17,7 +17,6 @@ typedef struct {
 	int32_t w;	/* weekday 1 Monday .. 7 Sunday, 0 not given */
 	uint8_t flags;
 	int32_t b;	/* business day of the month */
-	int32_t isoy;	/* ISO week-based year (printing) */
 } strpd_card_t;
 
 enum {
@@ -26,7 +25,6 @@ enum {
 	STRPD_YD = 0x04U,		/* d is a day of the year */
 	STRPD_WK_GIVEN = 0x08U,		/* c is a week count */
 	STRPD_WK_CNT_SHIFT = 4,		/* 2 bits: week convention of c */
-	STRPD_YWD_PREP = 0x40U,		/* filled from an ISO week date, isoy valid */
 };
 
 static inline unsigned strpd_wk_cnt(const strpd_card_t *c)
@@ -76,16 +74,18 @@ size_t __strf_daynum(char *buf, size_t bsz, dt_date_t d, dt_time_t t);
 /* V as a signed decimal number, cut to BSZ; returns the characters. */
 size_t __strf_int(char *buf, size_t bsz, int64_t v);
 
-/* Fill CARD from D for printing.  Returns the date the specifiers are to
- * see (day numbers become day counts), or 0 when D cannot be printed. */
+/* Fill CARD from D for printing: the fields of the day D denotes (a day
+ * beyond its month being the month's last), and a bizda date's own
+ * business day.  Returns that day as a ymd date, which every specifier
+ * prints from, or 0 when D cannot be printed. */
 dt_date_t __prep_strfd(strpd_card_t *card, dt_date_t d);
-void __prep_strfd_ywd(strpd_card_t *card, dt_ywd_t x);
 void __prep_strfd_bizda(strpd_card_t *card, dt_bizda_t x, unsigned param);
-void __prep_strfd_daisy(strpd_card_t *card, dt_daisy_t x);
-/* Month and day of the month of D into CARD when they are not there. */
-void __strfd_get_md(strpd_card_t *card, dt_date_t d);
-/* Print one field of specifier S of date D (card filled by __prep_strfd)
- * into BUF of BSZ bytes, no terminator; returns the characters written. */
+/* Year, month and day of the month of the day D denotes into CARD; that
+ * day as a ymd date (day 0 when D denotes none), or 0 without a year. */
+dt_date_t __strfd_get_md(strpd_card_t *card, dt_date_t d);
+/* Print one field of specifier S of the ymd date D that __prep_strfd
+ * returned (and its CARD) into BUF of BSZ bytes, no terminator; returns
+ * the characters written. */
 size_t __strfd_card(char *buf, size_t bsz, dt_spec_t s, strpd_card_t *card, dt_date_t d);
 size_t __strfd_rom(char *buf, size_t bsz, dt_spec_t s, strpd_card_t *card, dt_date_t d);
 /* After a decimal field of LEN characters just printed before BUF: the

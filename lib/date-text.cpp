@@ -338,19 +338,6 @@ inline int32_t wday_first(int32_t y, int32_t m)
 	return (int32_t)dt_get_wday(dt_make_date(DT_YMD, dt_make_ymd((unsigned)y, (unsigned)m, 1)));
 }
 
-// A bizda date counted from the month's start, whatever its direction.
-dt_date_t bizda_from_start(dt_date_t d)
-{
-	const uint32_t x = dt_date_payload(d);
-
-	if (dt_bizda_ab(dt_date_param(d)) == DT_BIZDA_AFTER) {
-		return d;
-	}
-	const unsigned y = dt_bizda_y(x), m = dt_bizda_m(x), bd = dt_bizda_bd(x);
-	const unsigned n = month_ok((int32_t)m) ? __get_bdays(y, m) : 0U;
-	return dt_make_bizda_date(dt_make_bizda(y, m, bd <= n ? n - bd : 0U), 0U);
-}
-
 // Direction of a business-day field: the date's own for bizda dates, else
 // the specifier's suffix.
 inline bool bizda_end_p(dt_spec_t s, const strpd_card_t *c)
@@ -359,46 +346,34 @@ inline bool bizda_end_p(dt_spec_t s, const strpd_card_t *c)
 					 : dt_spec_bizda_end(s) != 0U;
 }
 
-// Business day of the month of D for a "%db" field.
-int32_t strfd_bday(dt_spec_t s, strpd_card_t *c, dt_date_t d)
+// Business day of the month of the day D for a "%db" field: a bizda
+// date's own, else counted from the month's start (or end with "%dB");
+// -1 on a Saturday or Sunday.
+int32_t strfd_bday(dt_spec_t s, const strpd_card_t *c, dt_date_t d)
 {
 	if (c->flags & STRPD_BIZDA) {
 		return c->b;
 	}
 	int32_t v = dt_get_bday(d);
 	if (v > 0 && dt_spec_bizda_end(s)) {
-		__strfd_get_md(c, d);
 		v = month_ok(c->m) ? (int32_t)__get_bdays((unsigned)c->y, (unsigned)c->m) - v : -1;
 	}
 	return v;
 }
 
-// Day of the year for a "%j" field; -1 where the encoding has none.
-int32_t strfd_yday(dt_spec_t s, strpd_card_t *c, dt_date_t d)
+// Day of the year of the day D for a "%j" field; with "%jb" the business
+// day of the year of a bizda date counted from the month's start, -1 for
+// other dates.
+int32_t strfd_yday(dt_spec_t s, const strpd_card_t *c, dt_date_t d)
 {
-	const uint32_t x = dt_date_payload(d);
-
-	if (dt_spec_bizda(s)) {
-		if (dt_date_typ(d) != DT_BIZDA || (c->flags & STRPD_BIZDA_END)) {
-			return -1;
-		}
-		return (int32_t)__bizda_get_yday(x, 0U);
-	}
-	switch (dt_date_typ(d)) {
-	case DT_YMD:
+	if (!dt_spec_bizda(s)) {
 		return dt_get_yday(d);
-	case DT_YD:
-		return dt_yd_d(x);
-	case DT_BIZDA:
-		__strfd_get_md(c, d);
-		if (!month_ok(c->m) || c->d <= 0) {
-			return -1;
-		}
-		return dt_get_yday(dt_make_date(DT_YMD, dt_make_ymd((unsigned)c->y,
-			(unsigned)c->m, (unsigned)c->d)));
-	default:
+	}
+	if (!(c->flags & STRPD_BIZDA) || (c->flags & STRPD_BIZDA_END)) {
 		return -1;
 	}
+	return (int32_t)__bizda_get_yday(dt_make_bizda((unsigned)c->y, (unsigned)c->m,
+						       (unsigned)c->b), 0U);
 }
 
 // Name of slot I of a name table in the style ABBR.
@@ -1028,30 +1003,12 @@ dt_date_t dt_strpd(const char *str, const char *fmt, const char **ep)
 	return res;
 }
 
-void __prep_strfd_ywd(strpd_card_t *c, dt_ywd_t x)
-{
-	c->c = (int32_t)dt_ywd_c(x);
-	c->w = (int32_t)dt_ywd_w(x);
-	c->isoy = (int32_t)dt_ywd_y(x);
-	c->y = (int32_t)__ywd_get_year(x);
-	c->flags |= STRPD_YWD_PREP;
-}
-
 void __prep_strfd_bizda(strpd_card_t *c, dt_bizda_t x, unsigned param)
 {
 	c->y = (int32_t)dt_bizda_y(x);
 	c->m = (int32_t)dt_bizda_m(x);
 	c->b = (int32_t)dt_bizda_bd(x);
 	c->flags |= (uint8_t)(STRPD_BIZDA | (dt_bizda_ab(param) ? (unsigned)STRPD_BIZDA_END : 0U));
-}
-
-void __prep_strfd_daisy(strpd_card_t *c, dt_daisy_t x)
-{
-	const dt_ymd_t ymd = __daisy_to_ymd(x);
-
-	c->y = (int32_t)dt_ymd_y(ymd);
-	c->m = (int32_t)dt_ymd_m(ymd);
-	c->d = (int32_t)dt_ymd_d(ymd);
 }
 
 dt_date_t __strfd_conv(int enc, dt_date_t d)
@@ -1092,80 +1049,51 @@ size_t __strf_daynum(char *buf, size_t bsz, dt_date_t d, dt_time_t t)
 
 dt_date_t __prep_strfd(strpd_card_t *c, dt_date_t d)
 {
-	const uint32_t x = dt_date_payload(d);
-
+	d = dt_dfixup(d);
 	switch (dt_date_typ(d)) {
-	case DT_YMD:
-		c->y = (int32_t)dt_ymd_y(x);
-		c->m = (int32_t)dt_ymd_m(x);
-		c->d = (int32_t)dt_ymd_d(x);
-		break;
-	case DT_YMCW:
-		c->y = (int32_t)dt_ymcw_y(x);
-		c->m = (int32_t)dt_ymcw_m(x);
-		c->c = (int32_t)dt_ymcw_c(x);
-		c->w = (int32_t)dt_ymcw_w(x);
-		break;
 	case DT_BIZDA:
-		__prep_strfd_bizda(c, x, dt_date_param(d));
-		/* the getters count from the month's start */
-		d = bizda_from_start(d);
+		/* the business day as the date holds it, for "%db" and "%jb" */
+		__prep_strfd_bizda(c, dt_date_payload(d), dt_date_param(d));
 		break;
+	case DT_YMD:
+	case DT_YMCW:
 	case DT_YWD:
-		__prep_strfd_ywd(c, x);
-		break;
 	case DT_YD:
-		c->y = (int32_t)dt_yd_y(x);
-		c->d = dt_yd_d(x);
-		c->flags |= STRPD_YD;
-		break;
+	case DT_DAISY:
 	case DT_JDN:
 	case DT_LDN:
 	case DT_MDN:
-		d = dt_make_date(DT_DAISY, dt_conv_to_daisy(d));
-		[[fallthrough]];
-	case DT_DAISY:
-		__prep_strfd_daisy(c, dt_date_payload(d));
 		break;
 	default:
 		return 0U;
 	}
-	/* a zero payload (a failed conversion) is no date */
-	return c->y > 0 ? d : 0U;
+	return __strfd_get_md(c, d);
 }
 
-void __strfd_get_md(strpd_card_t *c, dt_date_t d)
+dt_date_t __strfd_get_md(strpd_card_t *c, dt_date_t d)
 {
-	const dt_dtyp_t typ = dt_date_typ(d);
+	dt_ymd_t x = dt_date_typ(d) == DT_YMD ? dt_date_payload(d) : dt_conv_to_ymd(d);
 
-	if (typ == DT_YMD || typ == DT_DAISY ||
-	    (c->m > 0 && c->d > 0 && !(c->flags & STRPD_YD))) {
-		return;
+	if (x == 0U) {
+		/* no such day: what the encoding itself holds, day 0 */
+		x = dt_make_ymd((unsigned)dt_get_year(d), (unsigned)dt_get_mon(d), 0U);
 	}
-	const dt_ymd_t x = dt_conv_to_ymd(d);
+	c->y = (int32_t)dt_ymd_y(x);
 	c->m = (int32_t)dt_ymd_m(x);
 	c->d = (int32_t)dt_ymd_d(x);
-	c->flags &= (uint8_t)~STRPD_YD;
+	return c->y > 0 ? dt_make_date(DT_YMD, x) : 0U;
 }
 
 size_t __strfd_card(char *buf, size_t bsz, dt_spec_t s, strpd_card_t *c, dt_date_t d)
 {
 	const unsigned pad = dt_spec_pad(s);
-	const dt_dtyp_t typ = dt_date_typ(d);
 	int32_t v;
 
 	switch (dt_spec_kind(s)) {
 	case DT_SPEC_STD:
-		__strfd_get_md(c, d);
 		return put_std(buf, bsz, c);
 	case DT_SPEC_YEAR:
-		if (!dt_spec_iso_year(s)) {
-			v = c->y;
-		} else if (c->flags & STRPD_YWD_PREP) {
-			v = c->isoy;
-		} else {
-			v = (int32_t)dt_ywd_y(dt_conv_to_ywd(d));
-		}
+		v = dt_spec_iso_year(s) ? (int32_t)dt_ywd_y(dt_conv_to_ywd(d)) : c->y;
 		switch (dt_spec_abbr(s)) {
 		case DT_SPEC_ABBR_LONG:
 			return put_num(buf, bsz, v, 4, pad);
@@ -1175,49 +1103,35 @@ size_t __strfd_card(char *buf, size_t bsz, dt_spec_t s, strpd_card_t *c, dt_date
 			return put_num(buf, bsz, v % 100, 2, pad);
 		}
 	case DT_SPEC_MON:
-		__strfd_get_md(c, d);
 		return put_num(buf, bsz, c->m, 2, pad);
 	case DT_SPEC_WDAY:
-		v = c->w ? c->w : (int32_t)dt_get_wday(d);
-		if (dt_spec_wk_cnt(s) == DT_SPEC_WK_MON || pad == DT_SPEC_PAD_NONE || v < 0 || v > 9) {
+		v = (int32_t)dt_get_wday(d);
+		if (dt_spec_wk_cnt(s) == DT_SPEC_WK_MON || pad == DT_SPEC_PAD_NONE) {
 			return put_num(buf, bsz, v, 1, pad);
 		} else {
 			const char two[2] = {pad == DT_SPEC_PAD_SPACE ? ' ' : '0', (char)('0' + v)};
 			return put_str(buf, bsz, two, 2);
 		}
 	case DT_SPEC_MDAY:
-		if (dt_spec_bizda(s)) {
-			v = strfd_bday(s, c, d);
-		} else {
-			__strfd_get_md(c, d);
-			v = c->d;
-		}
-		return put_num(buf, bsz, v, 2, pad);
+		return put_num(buf, bsz, dt_spec_bizda(s) ? strfd_bday(s, c, d) : c->d, 2, pad);
 	case DT_SPEC_YDAY:
 		return put_num(buf, bsz, strfd_yday(s, c, d), 3, pad);
 	case DT_SPEC_CNT_WDAY:
-		if (typ == DT_YWD) {
-			v = (int32_t)__ymd_get_count(dt_conv_to_ymd(d));
-		} else {
-			v = c->c ? c->c : dt_get_wcnt_mon(d);
-		}
-		return put_num(buf, bsz, v, 2, pad);
+		return put_num(buf, bsz, (int32_t)__ymd_get_count(dt_date_payload(d)), 2, pad);
 	case DT_SPEC_CNT_WEEK:
 		return put_num(buf, bsz, dt_get_wcnt_year(d, dt_spec_wk_cnt(s)), 2, pad);
 	case DT_SPEC_QTR:
 	case DT_SPEC_QTR_NAME: {
 		char q[2] = {dt_spec_kind(s) == DT_SPEC_QTR ? '0' : 'Q', '0'};
-		if ((typ == DT_YMD || typ == DT_YMCW || typ == DT_BIZDA) && month_ok(c->m)) {
+		if (month_ok(c->m)) {
 			q[1] = (char)('0' + (c->m - 1) / 3 + 1);
 		}
 		return put_str(buf, bsz, q, 2);
 	}
 	case DT_SPEC_WDAY_NAME:
-		v = c->w ? c->w : (int32_t)dt_get_wday(d);
-		return v > 7 ? 0 : put_name(buf, bsz, dt_spec_abbr(s), v, kvf_abbr_wday, kvt_nabbr_wday,
-			kvf_long_wday, kvt_nlong_wday, kvt_abab_wday, kvt_nabab_wday);
+		return put_name(buf, bsz, dt_spec_abbr(s), (int32_t)dt_get_wday(d), kvf_abbr_wday,
+			kvt_nabbr_wday, kvf_long_wday, kvt_nlong_wday, kvt_abab_wday, kvt_nabab_wday);
 	case DT_SPEC_MON_NAME:
-		__strfd_get_md(c, d);
 		return c->m > 12 ? 0 : put_name(buf, bsz, dt_spec_abbr(s), c->m, kvf_abbr_mon,
 			kvt_nabbr_mon, kvf_long_mon, kvt_nlong_mon, kvt_abab_mon, kvt_nabab_mon);
 	case DT_SPEC_PERCENT:
@@ -1235,9 +1149,6 @@ size_t __strfd_rom(char *buf, size_t bsz, dt_spec_t s, strpd_card_t *c, dt_date_
 {
 	int32_t v;
 
-	if (dt_date_typ(d) != DT_YMD) {
-		return 0;
-	}
 	switch (dt_spec_kind(s)) {
 	case DT_SPEC_YEAR:
 		v = dt_spec_abbr(s) == DT_SPEC_ABBR_LONG ? c->y
@@ -1250,7 +1161,7 @@ size_t __strfd_rom(char *buf, size_t bsz, dt_spec_t s, strpd_card_t *c, dt_date_
 		v = c->d;
 		break;
 	case DT_SPEC_CNT_WDAY:
-		v = c->c ? c->c : (int32_t)__ymd_get_count(dt_date_payload(d));
+		v = (int32_t)__ymd_get_count(dt_date_payload(d));
 		break;
 	default:
 		return 0;
@@ -1289,9 +1200,11 @@ size_t __strf_walk(char *buf, size_t bsz, const char *fmt, strpd_card_t *card, d
 				return __strfd_rom(b, n, s, card, d);
 			});
 		} else {
+			/* a number followed by an ordinal suffix is not padded */
+			const dt_spec_t fs = dt_spec_ord(s) ? dt_spec_set_pad(s, DT_SPEC_PAD_NONE) : s;
 			i += put_field(buf + i, bsz - i, dt_spec_kind(s) == DT_SPEC_STD, &full,
 				       [&](char *b, size_t n) {
-				const size_t len = field(b, n, s, ctx);
+				const size_t len = field(b, n, fs, ctx);
 				return len + __strfd_suffix(b + len, n - len, len, s, card);
 			});
 		}

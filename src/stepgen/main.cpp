@@ -184,6 +184,9 @@ bool read_endpoints(run &r)
 bool complete_endpoints(run &r)
 {
 	sequence &s = r.seq;
+	/* a LAST at 24:00:00 is 00:00:00 of the next day, the value that the
+	 * steps reach and the range test compares */
+	s.lst = dt_milfup(s.lst);
 	if (dt_dt_typ(s.fst) != DT_UNK && dt_dt_typ(s.lst) != dt_dt_typ(s.fst)) {
 		s.lst = dt_dtconv(dt_dt_typ(s.fst), s.lst);
 	}

@@ -7,12 +7,15 @@
 #include <cstring>
 #include <ctime>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "date-core-internal.h"
 #include "date-text-internal.h"
 #include <kalvo/dt-core.h>
+
+#include "calendar-facts.h"
 
 namespace {
 
@@ -83,8 +86,9 @@ TEST_F(DateText, StandardShapes)
 		{"2012-03-04B", "2012-03-04B", DT_BIZDA, 11, false},
 		{"2012-02-30b", "2012-02-21b", DT_BIZDA, 11, true},
 		{"2012-W09-7", "2012-W09-7", DT_YWD, 10, false},
-		{"2012-W09", "2012-W09-0", DT_YWD, 8, false},
-		{"2012-W09 x", "2012-W09-0", DT_YWD, 8, false},
+		/* a week without a weekday prints as its Thursday */
+		{"2012-W09", "2012-W09-4", DT_YWD, 8, false},
+		{"2012-W09 x", "2012-W09-4", DT_YWD, 8, false},
 		{"2012-064", "2012-064", DT_YD, 8, false},
 		{"2011-366", "2011-365", DT_YD, 8, false},
 		{"4095-12-31", "4095-12-31", DT_YMD, 10, false},
@@ -288,7 +292,7 @@ TEST_F(DateText, Printing)
 		{dt_dconv(DT_BIZDA, d0304), nullptr, ""},
 		{dt_make_date(DT_BIZDA, 0), "%F", ""},
 		{dt_make_date(DT_BIZSI, 12), nullptr, ""},
-		{dt_strpd("2012-W09-7", nullptr, nullptr), "%F %G %Y %j %c %d", "2012-03-04 2012 2012  01 04"},
+		{dt_strpd("2012-W09-7", nullptr, nullptr), "%F %G %Y %j %c %d", "2012-03-04 2012 2012 064 01 04"},
 		{dt_strpd("2015-W01-1", nullptr, nullptr), "%F %G %Y %g %rY", "2014-12-29 2015 2014 15 2015"},
 		{dt_strpd("2012-064", nullptr, nullptr), "%F %d %D %m %j", "2012-03-04 04 064 03 064"},
 		{dt_strpd("2012-03-05-03", nullptr, nullptr), "%F %q", "2012-03-28 01"},
@@ -763,6 +767,44 @@ TEST(DurationText, PrintersTruncate)
 		ASSERT_LE(n, bsz);
 		EXPECT_EQ(std::string(buf.get(), n), full2.substr(0, n));
 		EXPECT_EQ(n, std::min(bsz, full2.size()));
+	}
+}
+
+TEST(DateTextDifferential, EveryFormPrintsTheFieldsOfItsDay)
+{
+	for (int64_t daisy : random_days(17, 3000)) {
+		const Day x = facts(daisy);
+		const std::string want = fields_text(x);
+		for (const Form &f : day_forms(x)) {
+			ASSERT_EQ(strfd(kFieldsFmt, f.d), want) << daisy << " as " << f.what;
+		}
+	}
+}
+
+TEST_F(DateText, PrintsTheDayAValueDenotes)
+{
+	// one month after 2012-01-31 is held as 2012-02-31 and prints as the
+	// month's last day, in any format and through a calendar name
+	const dt_date_t feb31 = dt_dadd(ymd(2012, 1, 31), dt_make_ddur(DT_DUR_MONTHS, 1));
+	EXPECT_EQ(dt_ymd_d(dt_date_payload(feb31)), 31U);
+	EXPECT_EQ(strfd("%F %a %j", feb31), "2012-02-29 Wed 060");
+	EXPECT_EQ(strfd(nullptr, feb31), "2012-02-29");
+	EXPECT_EQ(strfd("ywd", feb31), "2012-W09-3");
+	// roman numerals for every encoding
+	EXPECT_EQ(strfd("%OY-%Om-%Od %Oc", dt_strpd("2012-W09-4", nullptr, nullptr)), "MMXII-III-I I");
+	EXPECT_EQ(strfd("%Od", dt_strpd("2012-03-01b", nullptr, nullptr)), "I");
+	// ordinals are not padded, whatever the width or padding asked for
+	const struct {
+		dt_date_t d;
+		const char *fmt, *out;
+	} cases[] = {
+		{ymd(2012, 3, 5), "%jth %0jth % jth %dth %0dth", "65th 65th 65th 5th 5th"},
+		{ymd(2012, 1, 7), "%jth|%Dth|%cth|%uth|%wth|%mth|%Uth", "7th|7th|1st|6th|6th|1st|1st"},
+		{ymd(2012, 4, 12), "%jth %dth %Vth", "103rd 12th 15th"},
+		{ymd(987, 3, 11), "%Yth", "987th"},
+	};
+	for (const auto &c : cases) {
+		EXPECT_EQ(strfd(c.fmt, c.d), c.out) << c.fmt;
 	}
 }
 

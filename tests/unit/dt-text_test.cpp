@@ -8,6 +8,7 @@
 #include <string>
 
 #include "dt-text-internal.h"
+#include "calendar-facts.h"
 
 namespace {
 
@@ -85,7 +86,7 @@ TEST_F(DtText, StandardShapes)
 		{"2012-W09-7T05:06:07", "2012-W09-7T05:06:07", DT_YWD, 19, false},
 		{"2012-03-01-07 05:06:07", "2012-03-01-07T05:06:07", DT_YMCW, 22, false},
 		{"2012-03-04b 05:06:07", "2012-03-04bT05:06:07", DT_BIZDA, 20, false},
-		{"2012-064T05:06:07", "2012-064", DT_YD, 17, false},
+		{"2012-064T05:06:07", "2012-064T05:06:07", DT_YD, 17, false},
 		{"12:30:00", "12:30:00", DT_UNK, 8, false},
 		{"12:30", "12:30:00", DT_UNK, 5, false},
 		{"12:30:00Z", "12:30:00", DT_UNK, 8, false},
@@ -217,7 +218,7 @@ TEST_F(DtText, Printing)
 		{dt_dt_set_zdiff(dt, 20), "%Z", "+05:00"},
 		{dt, "ywd", "2012-W09-7T05:06:07"},
 		{dt, "ymcw", "2012-03-01-07T05:06:07"},
-		{dt, "yd", "2012-064"},
+		{dt, "yd", "2012-064T05:06:07"},
 		{dt, "daisy", "2012-03-04T05:06:07"},
 		{dt, "bizda", ""},
 		{ymdhms(2012, 3, 5, 5, 6, 7), "bizda", "2012-03-03bT05:06:07"},
@@ -416,6 +417,57 @@ TEST_F(DtText, RandomTextStaysInside)
 			ASSERT_TRUE(none ? end == cut.get() : end > cut.get() && end <= cut.get() + n);
 		}
 	}
+}
+
+// Every form of a day as a datetime, as seconds since the epoch and as
+// 24:00:00 of the day before prints the fields of that day; the default
+// format keeps the time and reads back as the same datetime.
+TEST_F(DtText, DifferentialEveryFormPrintsTheFieldsOfItsDay)
+{
+	const std::string fmt = std::string(kFieldsFmt) + "|%H:%M:%S";
+	std::mt19937 gen(23);
+	std::uniform_int_distribution<unsigned> secs(0, 86399);
+	for (int64_t daisy : random_days(29, 3000)) {
+		const Day x = facts(daisy);
+		const unsigned s = secs(gen);
+		const dt_time_t t = dt_t_make(s / 3600U, s / 60U % 60U, s % 60U, 0);
+		char clock[16];
+		snprintf(clock, sizeof clock, "|%02u:%02u:%02u", s / 3600U, s / 60U % 60U, s % 60U);
+		const std::string want = fields_text(x) + clock;
+		for (const Form &f : day_forms(x)) {
+			const dt_dt_t dt = dt_make_dt(f.d, t);
+			ASSERT_EQ(strfdt(fmt.c_str(), dt), want) << daisy << " as " << f.what;
+			if (dt_date_typ(f.d) > DT_DAISY) {
+				continue;
+			}
+			const std::string text = strfdt(nullptr, dt);
+			const char *end = nullptr;
+			const dt_dt_t back = dt_strpdt(text.c_str(), nullptr, &end);
+			ASSERT_EQ(*end, '\0') << text;
+			ASSERT_EQ(strfdt(fmt.c_str(), back), want) << daisy << " as " << f.what << ": " << text;
+		}
+		const int64_t unix_days = (day_of(daisy) - chr::sys_days{}).count();
+		ASSERT_EQ(strfdt(fmt.c_str(), dt_make_sexy(DT_SEXY, unix_days * 86400 + s)), want) << daisy;
+		if (daisy > 1) {
+			const Day prev = facts(daisy - 1);
+			const dt_dt_t midnight = dt_make_dt(ymd(prev.y, prev.m, prev.d), dt_t_make(24, 0, 0, 0));
+			ASSERT_EQ(strfdt(kFieldsFmt, midnight), fields_text(x)) << daisy;
+		}
+	}
+}
+
+TEST_F(DtText, YearDayDatetimesKeepTheirTime)
+{
+	const char *end = nullptr;
+	const dt_dt_t dt = dt_strpdt("2012-061T10:00:00", "yd", &end);
+	EXPECT_EQ(*end, '\0');
+	EXPECT_EQ(dt_dt_typ(dt), (dt_dttyp_t)DT_YD);
+	EXPECT_EQ(dt_t_hour(dt.t), 10U);
+	EXPECT_EQ(strfdt(nullptr, dt), "2012-061T10:00:00");
+	EXPECT_EQ(strfdt("yd", ymdhms(2012, 3, 1, 23, 59, 58)), "2012-061T23:59:58");
+	// a date alone keeps the date format
+	EXPECT_EQ(strfdt(nullptr, dt_strpdt("2012-061", nullptr, nullptr)), "2012-061");
+	EXPECT_EQ(dt_dt_typ(dt_strpdt("2012-061", "yd", nullptr)), (dt_dttyp_t)DT_UNK);
 }
 
 TEST(DtTextNames, DefaultFormats)
