@@ -1037,6 +1037,16 @@ dt_daisy_t dt_conv_to_daisy(dt_date_t d)
 	return conv_to_daisy(d);
 }
 
+int __date_daycount(dt_date_t d, int64_t *n)
+{
+	int64_t dn;
+	if (!date_to_dn(d, &dn)) {
+		return 0;
+	}
+	*n = dn - kDaisyDn;
+	return 1;
+}
+
 dt_date_t dt_dconv(dt_dtyp_t target, dt_date_t d)
 {
 	d = dfixup(d);
