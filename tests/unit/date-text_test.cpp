@@ -748,6 +748,50 @@ TEST(DurationText, PrintingDatetimeDurations)
 	}
 }
 
+// Counts at the ends of what a duration holds print exactly: weeks in days,
+// quarters in months, and the split into years and months or weeks and days
+// need more than 32 bits.
+TEST(DurationText, ExtremeCountsPrintExactly)
+{
+	auto floor_div = [](int64_t a, int64_t b) { return a / b - (a % b != 0 && (a < 0) != (b < 0)); };
+	const int32_t counts[] = {INT32_MAX, INT32_MIN, 400000000, 800000000, -400000000, 1};
+	for (int32_t n : counts) {
+		SCOPED_TRACE(n);
+		const int64_t n64 = n;
+		const std::string weeks_in_days = std::to_string(7 * n64);
+		const std::string quarters_in_months = std::to_string(3 * n64);
+		EXPECT_EQ(strfddur("%d", dt_make_ddur(DT_DUR_WEEKS, n)), weeks_in_days);
+		EXPECT_EQ(strfdtdur("%d", dt_make_dtdur(DT_DUR_WEEKS, n)), weeks_in_days);
+		EXPECT_EQ(strfddur("%m", dt_make_ddur(DT_DUR_QUARTERS, n)), quarters_in_months);
+		EXPECT_EQ(strfdtdur("%m", dt_make_dtdur(DT_DUR_QUARTERS, n)), quarters_in_months);
+		// days split into weeks and days, months into years and months
+		const int64_t w = floor_div(n64, 7), y = floor_div(n64, 12);
+		EXPECT_EQ(strfddur("%w %d", dt_make_ddur(DT_DUR_DAYS, n)),
+			  std::to_string(w) + ' ' + std::to_string(n64 - 7 * w));
+		EXPECT_EQ(strfddur("%Y %m", dt_make_ddur(DT_DUR_MONTHS, n)),
+			  std::to_string(y) + ' ' + std::to_string(n64 - 12 * y));
+		const int64_t qy = floor_div(3 * n64, 12);
+		EXPECT_EQ(strfdtdur("%Y %m", dt_make_dtdur(DT_DUR_QUARTERS, n)),
+			  std::to_string(qy) + ' ' + std::to_string(3 * n64 - 12 * qy));
+		const int64_t ww = floor_div(7 * n64, 7);
+		EXPECT_EQ(strfdtdur("%w %d", dt_make_dtdur(DT_DUR_WEEKS, n)), std::to_string(ww) + " 0");
+	}
+	// the nanoseconds of a seconds difference over four centuries exceed
+	// 64 bits and still print exactly
+	dt_dt_t x{}, y{};
+	x.d = ymd(1700, 1, 1) | DT_HAS_TIME_BIT;
+	x.t = dt_t_make(0, 0, 0, 0);
+	y.d = ymd(2100, 1, 1) | DT_HAS_TIME_BIT;
+	y.t = dt_t_make(0, 0, 1, 0);
+	const dt_dtdur_t secs = dt_dtdiff(DT_DUR_SECONDS, x, y);
+	namespace chr = std::chrono;
+	const int64_t want = (chr::sys_days{chr::year{2100} / 1 / 1} - chr::sys_days{chr::year{1700} / 1 / 1}).count() * 86400 + 1;
+	ASSERT_EQ(dt_dtdur_count(secs), want);
+	EXPECT_EQ(strfdtdur("%N", secs), std::to_string(want) + "000000000ns");
+	EXPECT_EQ(strfdtdur("%N", dt_neg_dtdur(secs)), '-' + std::to_string(want) + "000000000ns");
+	EXPECT_EQ(strfdtdur("%N", dt_make_dtdur(DT_DUR_SECONDS, 0)), "0ns");
+}
+
 TEST(DurationText, PrintersTruncate)
 {
 	const dt_ddur_t dd = dt_make_ddur(DT_DUR_MONTHS, -14);
