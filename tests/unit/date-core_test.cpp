@@ -569,6 +569,13 @@ TEST(DateCoreAdd, RulesOfTheLibrary)
 	auto ymcw = [](unsigned y, unsigned m, unsigned c, unsigned w) { return dt_make_date(DT_YMCW, dt_make_ymcw(y, m, c, w)); };
 	auto bizda = [](unsigned y, unsigned m, unsigned bd) { return dt_make_date(DT_BIZDA, dt_make_bizda(y, m, bd)); };
 	auto dur = [](dt_durtyp_t u, int n) { return dt_make_ddur(u, n); };
+	auto ywd = [](unsigned y, unsigned c, unsigned w) {
+		// 4 January is in ISO week 1 of its year
+		int hang = facts((chr::sys_days{chr::year{(int)y} / 1 / 4} - kDaisy0).count()).hang;
+		return dt_make_date(DT_YWD, dt_make_ywd(y, c, w, hang));
+	};
+	auto yd = [](unsigned y, int d) { return dt_make_date(DT_YD, dt_make_yd(y, d)); };
+	auto none = [](dt_dtyp_t t) { return dt_make_date(t, 0U); };
 	struct {
 		dt_date_t d;
 		dt_ddur_t dur;
@@ -620,41 +627,10 @@ TEST(DateCoreAdd, RulesOfTheLibrary)
 		{dt_make_date(DT_BIZSI, 77) | DT_FIX_BIT, dur(DT_DUR_DAYS, 1), DT_FIX_BIT},
 		{dt_make_date((dt_dtyp_t)12, 77), dur(DT_DUR_MONTHS, 1), 0U},
 		{dt_make_date(DT_BIZSI, 77), dur(DT_DUR_DAYS, 0), dt_make_date(DT_BIZSI, 77)},
-	};
-	for (const auto &c : cases) {
-		EXPECT_EQ(dt_dadd(c.d, c.dur), c.want) << std::hex << c.d << " + " << c.dur;
-	}
-	// a day beyond its month reads as the month's last day wherever a day is needed
-	EXPECT_EQ(dt_dadd_b(ymd_date(2012, 2, 31), 1), ymd_date(2012, 3, 1));
-	EXPECT_EQ(dt_dadd_w(ymd_date(2012, 2, 31), 1), ymd_date(2012, 3, 7));
-	EXPECT_EQ(dt_conv_to_daisy(ymd_date(2012, 2, 31)), dt_conv_to_daisy(ymd_date(2012, 2, 29)));
-	EXPECT_EQ(dt_conv_to_ywd(ymd_date(2012, 2, 31)), dt_conv_to_ywd(ymd_date(2012, 2, 29)));
-	// flags and param pass through
-	dt_date_t flagged = ymd_date(2012, 1, 31) | DT_FIX_BIT | (1U << 4);
-	EXPECT_EQ(dt_dadd_d(flagged, 1), ymd_date(2012, 2, 1) | DT_FIX_BIT | (1U << 4));
-}
-
-// A step that leaves the years an encoding holds (1-4095, 1-65535 for yd,
-// day counts 1-910674) gives the date's encoding with payload 0, which no
-// date has, and never a date of another era; the flag bits stay.
-TEST(DateCoreAdd, StepsPastTheCalendarsEndsGiveNoDate)
-{
-	auto ymcw = [](unsigned y, unsigned m, unsigned c, unsigned w) { return dt_make_date(DT_YMCW, dt_make_ymcw(y, m, c, w)); };
-	auto bizda = [](unsigned y, unsigned m, unsigned bd) { return dt_make_date(DT_BIZDA, dt_make_bizda(y, m, bd)); };
-	auto ywd = [](unsigned y, unsigned c, unsigned w) {
-		// 4 January is in ISO week 1 of its year
-		int hang = facts((chr::sys_days{chr::year{(int)y} / 1 / 4} - kDaisy0).count()).hang;
-		return dt_make_date(DT_YWD, dt_make_ywd(y, c, w, hang));
-	};
-	auto yd = [](unsigned y, int d) { return dt_make_date(DT_YD, dt_make_yd(y, d)); };
-	auto dur = [](dt_durtyp_t u, int n) { return dt_make_ddur(u, n); };
-	auto none = [](dt_dtyp_t t) { return dt_make_date(t, 0U); };
-	struct {
-		dt_date_t d;
-		dt_ddur_t dur;
-		dt_date_t want;
-	} cases[] = {
-		// the last steps that stay inside still arrive
+		// a step that leaves the years an encoding holds (1-4095, 1-65535
+		// for yd, day counts 1-910674) gives its encoding with payload 0,
+		// which no date has, never a date of another era; the last steps
+		// inside still arrive
 		{ymd_date(4095, 11, 30), dur(DT_DUR_MONTHS, 1), ymd_date(4095, 12, 30)},
 		{ymd_date(4095, 12, 1), dur(DT_DUR_DAYS, 30), ymd_date(4095, 12, 31)},
 		{ymd_date(2012, 1, 1), dur(DT_DUR_YEARS, 2083), ymd_date(4095, 1, 1)},
@@ -695,6 +671,14 @@ TEST(DateCoreAdd, StepsPastTheCalendarsEndsGiveNoDate)
 	for (const auto &c : cases) {
 		EXPECT_EQ(dt_dadd(c.d, c.dur), c.want) << std::hex << c.d << " + " << c.dur;
 	}
+	// a day beyond its month reads as the month's last day wherever a day is needed
+	EXPECT_EQ(dt_dadd_b(ymd_date(2012, 2, 31), 1), ymd_date(2012, 3, 1));
+	EXPECT_EQ(dt_dadd_w(ymd_date(2012, 2, 31), 1), ymd_date(2012, 3, 7));
+	EXPECT_EQ(dt_conv_to_daisy(ymd_date(2012, 2, 31)), dt_conv_to_daisy(ymd_date(2012, 2, 29)));
+	EXPECT_EQ(dt_conv_to_ywd(ymd_date(2012, 2, 31)), dt_conv_to_ywd(ymd_date(2012, 2, 29)));
+	// flags and param pass through
+	dt_date_t flagged = ymd_date(2012, 1, 31) | DT_FIX_BIT | (1U << 4);
+	EXPECT_EQ(dt_dadd_d(flagged, 1), ymd_date(2012, 2, 1) | DT_FIX_BIT | (1U << 4));
 }
 
 TEST(DateCoreAdd, NegatedDurations)

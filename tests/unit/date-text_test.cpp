@@ -642,6 +642,15 @@ std::string strfdtdur(const char *fmt, dt_dtdur_t dur)
 	return std::string(buf, dt_strfdtdur(buf, sizeof buf, fmt, dur));
 }
 
+// A datetime in ymd with a clock.
+dt_dt_t ymdt(unsigned y, unsigned m, unsigned d, unsigned hh, unsigned mi, unsigned ss)
+{
+	dt_dt_t x{};
+	x.d = ymd(y, m, d) | DT_HAS_TIME_BIT;
+	x.t = dt_t_make(hh, mi, ss, 0);
+	return x;
+}
+
 TEST(DurationText, PrintingDateDurations)
 {
 	const struct {
@@ -731,12 +740,7 @@ TEST(DurationText, PrintingDatetimeDurations)
 		EXPECT_EQ(strfdtdur(c.fmt, c.dur), c.out);
 	}
 	// a date-shaped difference with a clock part takes the datetime default
-	dt_dt_t x{}, y{};
-	x.d = ymd(2012, 1, 15) | DT_HAS_TIME_BIT;
-	x.t = dt_t_make(10, 0, 0, 0);
-	y.d = ymd(2012, 3, 20) | DT_HAS_TIME_BIT;
-	y.t = dt_t_make(12, 30, 5, 0);
-	const dt_dtdur_t diff = dt_dtdiff(DT_DUR_YMD, x, y);
+	const dt_dtdur_t diff = dt_dtdiff(DT_DUR_YMD, ymdt(2012, 1, 15, 10, 0, 0), ymdt(2012, 3, 20, 12, 30, 5));
 	ASSERT_EQ(dt_dtdur_clk(diff), 2 * 3600 + 30 * 60 + 5);
 	EXPECT_EQ(strfdtdur(nullptr, diff), "0-2-5T2:30:5");
 	EXPECT_EQ(strfdtdur("ymd", diff), "0-2-5T2:30:5");
@@ -778,12 +782,7 @@ TEST(DurationText, ExtremeCountsPrintExactly)
 	}
 	// the nanoseconds of a seconds difference over four centuries exceed
 	// 64 bits and still print exactly
-	dt_dt_t x{}, y{};
-	x.d = ymd(1700, 1, 1) | DT_HAS_TIME_BIT;
-	x.t = dt_t_make(0, 0, 0, 0);
-	y.d = ymd(2100, 1, 1) | DT_HAS_TIME_BIT;
-	y.t = dt_t_make(0, 0, 1, 0);
-	const dt_dtdur_t secs = dt_dtdiff(DT_DUR_SECONDS, x, y);
+	const dt_dtdur_t secs = dt_dtdiff(DT_DUR_SECONDS, ymdt(1700, 1, 1, 0, 0, 0), ymdt(2100, 1, 1, 0, 0, 1));
 	namespace chr = std::chrono;
 	const int64_t want = (chr::sys_days{chr::year{2100} / 1 / 1} - chr::sys_days{chr::year{1700} / 1 / 1}).count() * 86400 + 1;
 	ASSERT_EQ(dt_dtdur_count(secs), want);
