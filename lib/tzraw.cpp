@@ -224,18 +224,22 @@ int32_t range_offset(const zif_s *z, ptrdiff_t k)
 	return z->tyoffs[k < 0 ? 0 : z->tys[k]];
 }
 
-// The last k with trs[k] <= t among lo <= k < hi, or lo - 1 if there is none.
-ptrdiff_t last_at_or_before(const zif_s *z, int64_t t, ptrdiff_t lo, ptrdiff_t hi)
+// The last k with trs[k] <= t, or -1 if there is none.  Without branches on
+// the data: random instants would mispredict most of them.  Everything
+// before b is <= t and everything from b + n on is > t.
+ptrdiff_t last_at_or_before(const zif_s *z, int64_t t)
 {
-	while (lo < hi) {
-		const ptrdiff_t mid = lo + (hi - lo) / 2;
-		if (z->trs[mid] <= t) {
-			lo = mid + 1;
-		} else {
-			hi = mid;
-		}
+	if (z->ntr == 0) {
+		return -1;
 	}
-	return lo - 1;
+	const int64_t *b = z->trs;
+	size_t n = z->ntr;
+	while (n > 1) {
+		const size_t half = n / 2;
+		b = b[half] <= t ? b + half : b;
+		n -= half;
+	}
+	return (b - z->trs) - (*b > t);
 }
 
 zrng_t range_of(const zif_s *z, ptrdiff_t k)
@@ -250,33 +254,16 @@ zrng_t range_of(const zif_s *z, ptrdiff_t k)
 }
 
 // The range index of instant t in a zone with transitions, through the
-// cache: a hit costs two comparisons; a miss tries the neighbouring range
-// (runs of instants cross ranges one at a time), then searches the side of
-// the table beyond the cached range.  Leaves t's range in the cache.
+// cache: a hit costs two comparisons, a miss one search of the whole table
+// (cheaper on random instants than first trying the cached range's
+// neighbours, whose tests mostly mispredict).  Leaves t's range in the cache.
 ptrdiff_t find_range(zif_s *z, int64_t t)
 {
 	const zrng_t &c = z->cache;
-	const auto last = (ptrdiff_t)z->ntr - 1;
 	if (c.prev <= t && t < c.next) {
 		return t < z->trs[0] ? -1 : (ptrdiff_t)c.trno;
 	}
-	ptrdiff_t k;
-	if (c.prev > c.next) {
-		k = last_at_or_before(z, t, 0, last + 1);
-	} else {
-		// The cached range's own index: -1 for the one before the first
-		// transition, which also carries trno 0.
-		const ptrdiff_t ck = c.prev == ZIF_OPEN_LOW && c.next == z->trs[0] ? -1 : (ptrdiff_t)c.trno;
-		if (t >= c.next) {
-			k = ck >= last ? last
-				: ck + 2 > last || t < z->trs[ck + 2] ? ck + 1
-				: last_at_or_before(z, t, ck + 2, last + 1);
-		} else {
-			k = ck <= 0 ? -1
-				: t >= z->trs[ck - 1] ? ck - 1
-				: last_at_or_before(z, t, 0, ck - 1);
-		}
-	}
+	const ptrdiff_t k = last_at_or_before(z, t);
 	z->cache = range_of(z, k);
 	return k;
 }
@@ -369,7 +356,7 @@ ptrdiff_t zif_find_trans(zif_t z, int64_t t)
 	if (z == nullptr) {
 		return -1;
 	}
-	return last_at_or_before(z, t, 0, (ptrdiff_t)z->ntr);
+	return last_at_or_before(z, t);
 }
 
 zrng_t zif_find_zrng(zif_t z, int64_t t)
@@ -380,7 +367,7 @@ zrng_t zif_find_zrng(zif_t z, int64_t t)
 	if (z->ntr == 0) {
 		return zrng_t{ZIF_OPEN_LOW, ZIF_OPEN_HIGH, z->tyoffs[0], 0};
 	}
-	return range_of(z, last_at_or_before(z, t, 0, (ptrdiff_t)z->ntr));
+	return range_of(z, last_at_or_before(z, t));
 }
 
 int64_t zif_local_time(zif_t z, int64_t t)

@@ -753,12 +753,13 @@ size_t count_entries(const char *dir)
 	return n;
 }
 
+// Mappings of files in the scratch directory that are still in place.
 size_t count_maps()
 {
 	std::ifstream maps("/proc/self/maps");
 	size_t n = 0;
 	for (std::string line; std::getline(maps, line);) {
-		n++;
+		n += line.find(scratch().dir()) != std::string::npos;
 	}
 	return n;
 }
@@ -796,7 +797,6 @@ TEST(TzrawBad, HostileFilesAreRefused)
 		{"every count huge", patched(v2 + 20, std::string(24, '\xff'))},
 	};
 	const size_t fds = count_entries("/proc/self/fd");
-	const size_t maps = count_maps();
 	for (const bad &c : cases) {
 		EXPECT_EQ(open_bytes("bad", c.bytes), nullptr) << c.what;
 	}
@@ -816,7 +816,7 @@ TEST(TzrawBad, HostileFilesAreRefused)
 	EXPECT_EQ(zif_open(nullptr), nullptr);
 	EXPECT_EQ(zif_open(""), nullptr);
 	EXPECT_EQ(count_entries("/proc/self/fd"), fds);
-	EXPECT_EQ(count_maps(), maps);
+	EXPECT_EQ(count_maps(), 0U);
 }
 
 TEST(TzrawBad, CorruptedRealFilesNeverMisbehave)
@@ -846,6 +846,7 @@ TEST(TzrawBad, CorruptedRealFilesNeverMisbehave)
 	}
 	EXPECT_GT(opened, 0U);
 	EXPECT_EQ(count_entries("/proc/self/fd"), fds);
+	EXPECT_EQ(count_maps(), 0U);
 }
 
 TEST(TzrawBad, NameLengthLimit)
