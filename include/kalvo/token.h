@@ -92,6 +92,15 @@ static inline dt_spec_t dt_spec_set_cap(dt_spec_t s, unsigned v) { return DT_SPE
 static inline dt_spec_t dt_spec_set_wk_cnt(dt_spec_t s, unsigned v) { return DT_SPEC_WITH(s, DT_SPEC_WKCNT_SHIFT, 3U, v); }
 static inline dt_spec_t dt_spec_set_kind(dt_spec_t s, unsigned v) { return DT_SPEC_WITH(s, DT_SPEC_KIND_SHIFT, 0xffU, v); }
 
+/* Cut the next token from the NUL-terminated format at FMT.  A "%"
+ * specifier (with its modifiers and suffixes) gives its kind and fields;
+ * a literal character gives kind DT_SPEC_NONE, and so does "%" before an
+ * unknown letter (the token is then the "%" alone).  NEXT, when non-null,
+ * receives the position behind the token; it never passes the terminating
+ * NUL.  Example: __tok_spec("%Y-%m", &next) has kind DT_SPEC_YEAR and
+ * abbr DT_SPEC_ABBR_LONG, with next at "-%m". */
+DT_EXPORT dt_spec_t __tok_spec(const char *fmt, const char **next);
+
 DT_END_DECLS
 
 #endif
