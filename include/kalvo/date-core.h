@@ -94,7 +94,10 @@ enum {
 #define DT_DUR_SLASH_BIT (1U << 8)
 #define DT_DUR_NEG_BIT (1U << 9)
 
-/* The packed word. */
+/* The packed word: tag, payload, param and fix flag of any 64-bit value,
+ * and a date made of a tag and a payload (flags and param zero).
+ * Example: dt_date_typ(dt_make_date(DT_DAISY, 1)) == DT_DAISY and
+ * dt_date_payload of it == 1. */
 static inline dt_dtyp_t dt_date_typ(dt_date_t d)
 {
 	return (dt_dtyp_t)(d & 0xFU);
@@ -121,7 +124,9 @@ static inline dt_date_t dt_date_set_payload(dt_date_t d, uint32_t payload)
 	return ((dt_date_t)payload << 32) | (d & 0xFFFFFFFFU);
 }
 
-/* ymd: d bits 0-5, m bits 6-9, y bits 10-21. */
+/* ymd: d bits 0-5, m bits 6-9, y bits 10-21.  The makers mask each field
+ * to its width (y 0-4095, m 0-15, d 0-63) and check nothing else.
+ * Example: dt_ymd_m(dt_make_ymd(2012, 3, 4)) == 3. */
 static inline unsigned dt_ymd_y(dt_ymd_t x) { return (x >> 10) & 0xFFFU; }
 static inline unsigned dt_ymd_m(dt_ymd_t x) { return (x >> 6) & 0xFU; }
 static inline unsigned dt_ymd_d(dt_ymd_t x) { return x & 0x3FU; }
@@ -130,7 +135,9 @@ static inline dt_ymd_t dt_make_ymd(unsigned y, unsigned m, unsigned d)
 	return ((y & 0xFFFU) << 10) | ((m & 0xFU) << 6) | (d & 0x3FU);
 }
 
-/* ymcw: w bits 0-2, c bits 3-5, m bits 6-9, y bits 10-21. */
+/* ymcw: w bits 0-2, c bits 3-5, m bits 6-9, y bits 10-21: the c-th (1-5)
+ * weekday w of the month.  Example: dt_make_ymcw(2012, 3, 1, DT_SUNDAY)
+ * is 2012-03-04, the first Sunday of March 2012. */
 static inline unsigned dt_ymcw_y(dt_ymcw_t x) { return (x >> 10) & 0xFFFU; }
 static inline unsigned dt_ymcw_m(dt_ymcw_t x) { return (x >> 6) & 0xFU; }
 static inline unsigned dt_ymcw_c(dt_ymcw_t x) { return (x >> 3) & 0x7U; }
@@ -140,7 +147,11 @@ static inline dt_ymcw_t dt_make_ymcw(unsigned y, unsigned m, unsigned c, unsigne
 	return ((y & 0xFFFU) << 10) | ((m & 0xFU) << 6) | ((c & 0x7U) << 3) | (w & 0x7U);
 }
 
-/* bizda: bd bits 0-4, m bits 5-8, y bits 9-20; param: ab bit 0, ref bits 1-5. */
+/* bizda: bd bits 0-4, m bits 5-8, y bits 9-20; param: ab bit 0, ref bits
+ * 1-5.  bd (1-23) counts business days after (ab 0) or before (ab 1) the
+ * reference day, 0 meaning the month's end (ultimo).  Example:
+ * dt_make_bizda_date(dt_make_bizda(2012, 3, 4), 0) is 2012-03-04b, the
+ * fourth business day of March 2012 (the 6th). */
 static inline unsigned dt_bizda_y(dt_bizda_t x) { return (x >> 9) & 0xFFFU; }
 static inline unsigned dt_bizda_m(dt_bizda_t x) { return (x >> 5) & 0xFU; }
 static inline unsigned dt_bizda_bd(dt_bizda_t x) { return x & 0x1FU; }
@@ -163,7 +174,11 @@ static inline dt_date_t dt_make_bizda_date(dt_bizda_t x, unsigned param)
 	return dt_make_date(DT_BIZDA, x) | ((dt_date_t)(param & 0xFFFFU) << 16);
 }
 
-/* ywd: hang bits 0-2 (signed), w bits 3-5, c bits 6-12, y bits 13-24. */
+/* ywd: hang bits 0-2 (signed), w bits 3-5, c bits 6-12, y bits 13-24: ISO
+ * year y, week c (1-53), weekday w; hang (-3..3) places week 1 in the
+ * calendar year and must match y (the readers and conversions set it).
+ * Example: 2015-W01 has hang -3, dt_ywd_hang(dt_make_ywd(2015, 1, 1, -3))
+ * == -3. */
 static inline unsigned dt_ywd_y(dt_ywd_t x) { return (x >> 13) & 0xFFFU; }
 static inline unsigned dt_ywd_c(dt_ywd_t x) { return (x >> 6) & 0x7FU; }
 static inline unsigned dt_ywd_w(dt_ywd_t x) { return (x >> 3) & 0x7U; }
@@ -173,7 +188,8 @@ static inline dt_ywd_t dt_make_ywd(unsigned y, unsigned c, unsigned w, int hang)
 	return ((y & 0xFFFU) << 13) | ((c & 0x7FU) << 6) | ((w & 0x7U) << 3) | ((unsigned)hang & 0x7U);
 }
 
-/* yd: d bits 0-15 (signed), y bits 16-31. */
+/* yd: d bits 0-15 (signed, day of the year 1-366), y bits 16-31.
+ * Example: dt_yd_d(dt_make_yd(2012, 64)) == 64 (4 March 2012). */
 static inline unsigned dt_yd_y(dt_yd_t x) { return (x >> 16) & 0xFFFFU; }
 static inline int dt_yd_d(dt_yd_t x) { return (int)(x & 0xFFFFU) - (int)((x & 0x8000U) << 1); }
 static inline dt_yd_t dt_make_yd(unsigned y, int d)
@@ -183,7 +199,8 @@ static inline dt_yd_t dt_make_yd(unsigned y, int d)
 
 /* Durations: unit bits 0-3, borrow bit 7, slash bit 8, neg bit 9, amount
  * bits 32-63 (a signed count for units 6-11, a date-shaped magnitude for
- * units 1-5). */
+ * units 1-5).  Example: dt_ddur_amount(dt_make_ddur(DT_DUR_DAYS, -3))
+ * == -3. */
 static inline dt_durtyp_t dt_ddur_unit(dt_ddur_t u)
 {
 	return (dt_durtyp_t)(u & 0xFU);

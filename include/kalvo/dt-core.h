@@ -52,14 +52,16 @@ enum {
 #define DT_SEXY_MAX ((int64_t)0x7FFFFFFFFFFF)
 #define DT_SEXY_MIN (-DT_SEXY_MAX - 1)
 
-/* Sign-extend the low 48 bits of x. */
+/* Sign-extend the low 48 bits of x.  Example: dt_s48(0xFFFFFFFFFFFF) == -1. */
 static inline int64_t dt_s48(uint64_t x)
 {
 	x &= (uint64_t)0xFFFFFFFFFFFF;
 	return (int64_t)(x ^ (uint64_t)0x800000000000) - (int64_t)0x800000000000;
 }
 
-/* The kind and the flags. */
+/* The kind and the flags: getters, and setters that return DT with one
+ * field replaced.  Example: dt_dt_typ(dt_dt_set_typ(dt, DT_DAISY)) ==
+ * DT_DAISY. */
 static inline dt_dttyp_t dt_dt_typ(dt_dt_t dt)
 {
 	return (dt_dttyp_t)(dt.d & 0xFU);
@@ -96,7 +98,8 @@ static inline dt_dt_t dt_dt_set_zdiff_neg(dt_dt_t dt, int on)
 	dt.d = on ? dt.d | DT_ZDIFF_NEG_BIT : dt.d & ~DT_ZDIFF_NEG_BIT;
 	return dt;
 }
-/* The offset magnitude in quarter hours, 0-63. */
+/* The offset magnitude in quarter hours, 0-63 (its sign is zdiff_neg).
+ * Example: +05:30 is dt_dt_set_zdiff(dt, 22) without zdiff_neg. */
 static inline unsigned dt_dt_zdiff(dt_dt_t dt)
 {
 	return (unsigned)((dt.d & DT_ZDIFF_MASK) >> DT_ZDIFF_SHIFT);
@@ -151,7 +154,9 @@ static inline dt_dt_t dt_dt_set_sexy(dt_dt_t dt, int64_t s)
 	dt.d = ((uint64_t)s << 16) | (dt.d & 0xFFFFU);
 	return dt;
 }
-/* An epoch datetime of kind TYP (DT_SEXY or DT_SEXY_LEAPS) holding S. */
+/* An epoch datetime of kind TYP (DT_SEXY or DT_SEXY_LEAPS) holding S
+ * (DT_SEXY_MIN-DT_SEXY_MAX).  Example: dt_dt_sexy(dt_make_sexy(DT_SEXY,
+ * -1)) == -1, the last second of 1969. */
 static inline dt_dt_t dt_make_sexy(dt_dttyp_t typ, int64_t s)
 {
 	dt_dt_t dt;
@@ -227,7 +232,8 @@ static inline int64_t dt_dtdur_count(dt_dtdur_t dur)
 	return 0;
 }
 /* A duration of COUNT in UNIT: bits 32-63 (truncated to 32 bits) for units
- * 6-11, bits 16-63 (truncated to 48 bits) for units 12-15. */
+ * 6-11, bits 16-63 (truncated to 48 bits) for units 12-15.  Example:
+ * dt_dtdur_count(dt_make_dtdur(DT_DUR_HOURS, -2)) == -2. */
 static inline dt_dtdur_t dt_make_dtdur(dt_durtyp_t unit, int64_t count)
 {
 	dt_dtdur_t dur;

@@ -24,6 +24,9 @@ typedef uint64_t dt_time_t;
 /* the one flag bit that adding seconds carries through */
 #define DT_TIME_KEEP_FLAG	((dt_time_t)1 << 2)
 
+/* Field getters: typ (1 when set), flags, the day carry (-8..7),
+ * nanoseconds, second, minute, hour.  Example: dt_t_min(dt_t_make(9, 5, 0,
+ * 0)) == 5. */
 static inline unsigned dt_t_typ(dt_time_t t) { return (unsigned)(t >> DT_TIME_TYP_SHIFT) & 1U; }
 static inline unsigned dt_t_flags(dt_time_t t) { return (unsigned)(t >> DT_TIME_FLAGS_SHIFT) & 7U; }
 static inline int dt_t_carry(dt_time_t t)
@@ -35,7 +38,8 @@ static inline unsigned dt_t_sec(dt_time_t t) { return (unsigned)(t >> DT_TIME_SE
 static inline unsigned dt_t_min(dt_time_t t) { return (unsigned)(t >> DT_TIME_MIN_SHIFT) & 0xffU; }
 static inline unsigned dt_t_hour(dt_time_t t) { return (unsigned)(t >> DT_TIME_HOUR_SHIFT) & 0xffU; }
 
-/* The clock fields alone, typ and flags clear. */
+/* The clock fields alone, typ and flags clear; each field is masked to its
+ * width and not checked (hour and minute 0-255, nanoseconds 32 bits). */
 static inline dt_time_t dt_t_pack(unsigned h, unsigned m, unsigned s, uint32_t ns)
 {
 	return (dt_time_t)(h & 0xffU) << DT_TIME_HOUR_SHIFT |

@@ -68,6 +68,9 @@ enum { DT_SPEC_WK_SUN = 0, DT_SPEC_WK_MON = 1, DT_SPEC_WK_ISO = 2, DT_SPEC_WK_JA
 	((dt_spec_t)(((s) & ~((dt_spec_t)(mask) << (shift))) | \
 		     (((dt_spec_t)(v) & (mask)) << (shift))))
 
+/* Field getters and setters (a setter returns S with one field replaced,
+ * masked to its width).  Example: dt_spec_kind(dt_spec_set_kind(0,
+ * DT_SPEC_MON)) == DT_SPEC_MON. */
 static inline unsigned dt_spec_ord(dt_spec_t s) { return DT_SPEC_FIELD(s, DT_SPEC_ORD_SHIFT, 1U); }
 static inline unsigned dt_spec_rom(dt_spec_t s) { return DT_SPEC_FIELD(s, DT_SPEC_ROM_SHIFT, 1U); }
 static inline unsigned dt_spec_iso_year(dt_spec_t s) { return DT_SPEC_FIELD(s, DT_SPEC_ISO_SHIFT, 1U); }
