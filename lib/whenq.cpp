@@ -71,13 +71,11 @@ void set_kind(whenq_t n, uint32_t kind)
 	n->kind = (n->kind & WHENQ_NEGA) | kind;
 }
 
-whenq_t new_node(uint32_t kind, whenq_t left, whenq_t right)
+whenq_t new_node(uint32_t kind)
 {
 	auto n = static_cast<whenq_t>(std::calloc(1, sizeof(struct whenq_s)));
 	if (n != nullptr) {
 		n->kind = kind;
-		n->left = left;
-		n->right = right;
 	}
 	return n;
 }
@@ -173,7 +171,7 @@ struct dnf_budget {
 		if (made >= WHENQ_DNF_MAX) {
 			return nullptr;
 		}
-		whenq_t n = new_node(kind, nullptr, nullptr);
+		whenq_t n = new_node(kind);
 		made += n != nullptr;
 		return n;
 	}
@@ -436,20 +434,14 @@ int __pr(whenq_t node, size_t indent)
 		const bool nega = (l.n->kind & WHENQ_NEGA) != 0;
 
 		std::printf("%*s", (int)l.indent, "");
-		switch (kind_of(l.n)) {
-		case WHENQ_AND:
-			std::puts(nega ? "NAND" : "AND");
+		if (op_node_p(l.n)) {
+			static const char *const names[2][2] = {{"AND", "NAND"}, {"OR", "NOR"}};
+			std::puts(names[or_p(l.n)][nega]);
 			ok = todo.push({l.n->right, l.indent + 2}) && todo.push({l.n->left, l.indent + 2});
-			break;
-		case WHENQ_OR:
-			std::puts(nega ? "NOR" : "OR");
-			ok = todo.push({l.n->right, l.indent + 2}) && todo.push({l.n->left, l.indent + 2});
-			break;
-		default:
+		} else {
 			std::fputs(nega ? "!(" : "", stdout);
 			__pr_val(l.n->kv);
 			std::puts(nega ? ")" : "");
-			break;
 		}
 		if (!ok) {
 			return -1;

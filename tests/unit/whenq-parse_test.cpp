@@ -11,6 +11,17 @@
 #include <kalvo/dt-core.h>
 #include <kalvo/whenq.h>
 
+// What another flex scanner and bison parser with the default names define
+// in the same program; linking this test proves the expression parser's
+// symbols stay out of their way.
+extern "C" {
+int yydebug, yynerrs, yychar, yylval, yyleng;
+char *yytext;
+int yylex(void) { return 0; }
+int yyparse(void) { return 7; }
+void yyerror(const char *) {}
+}
+
 namespace {
 
 // Owner of a parsed tree.
@@ -346,6 +357,14 @@ TEST(WhenqParse, MegabyteTexts)
 	Tree bad(chain + "&&");
 	EXPECT_EQ(bad.rc, -1);
 	EXPECT_EQ(bad.err, "whenq-parser: syntax error\n");
+}
+
+TEST(WhenqParse, OtherParserInSameProgram)
+{
+	EXPECT_EQ(yyparse(), 7);
+	Tree t("%d==1");
+	ASSERT_EQ(t.rc, 0);
+	EXPECT_EQ(t.t->kv.value.i, 1);
 }
 
 } // namespace
