@@ -84,6 +84,12 @@ function(kalvo_add_manpage target)
   if(NOT name)
     set(name ${target})
   endif()
+  # One page per program, however many builds of it there are.
+  get_property(made GLOBAL PROPERTY KALVO_MANPAGE_${name})
+  if(made)
+    return()
+  endif()
+  set_property(GLOBAL PROPERTY KALVO_MANPAGE_${name} TRUE)
   kalvo_clopt_stream(${name} ${usage} stream)
 
   set(template ${PROJECT_SOURCE_DIR}/src/clopt/manpage.m4)

@@ -74,6 +74,7 @@ clopt_put([man_ex_]man_nex[_output], [$3])clopt_put([man_ex_]man_nex[_input], [$
 m4_changequote()m4_include(CLOPT_STREAM)m4_dnl
 m4_divert(-1)
 m4_ifdef([MAN_EXAMPLES], [m4_changecom([#])m4_include(MAN_EXAMPLES)])
+m4_undefine([example])
 m4_undefine([changequote])
 m4_undefine([divert])
 m4_undefine([changecom])
@@ -106,7 +107,7 @@ m4_define(<@man_summary@>,
 <@m4_ifdef(<@clopt_desc_0@>,
 <@man_text(m4_translit(m4_regexp(m4_defn(<@clopt_desc_0@>), <@^[^.]*\.?@>, <@<@<@\&@>@>@>), <@
 @>, <@ @>))@>,
-<@a program of MAN_SOURCE@>)@>)
+<@a program of m4_defn(<@MAN_SOURCE@>)@>)@>)
 
 # The synopsis of usage i; the umbrella's names its options and command.
 m4_define(<@man_synopsis@>,
@@ -192,7 +193,7 @@ m4_define(<@man_oneline@>, <@m4_patsubst(<@<@$1@>@>, <@
 m4_define(<@man_lines@>, <@m4_patsubst(<@<@$2@>@>, <@^@>, <@$1@>)@>)
 
 m4_define(<@man_page@>, <@m4_dnl
-.TH m4_translit(CLOPT_PROG, a-z, A-Z) 1 "MAN_DATE" "MAN_SOURCE" "kalvo manual"
+.TH m4_translit(m4_defn(<@CLOPT_PROG@>), a-z, A-Z) 1 "m4_defn(<@MAN_DATE@>)" "m4_defn(<@MAN_SOURCE@>)" "kalvo manual"
 .SH NAME
 CLOPT_PROG \- man_summary
 .SH SYNOPSIS
@@ -205,7 +206,7 @@ m4_ifelse(clopt_nopt_0, 0, <@@>, <@.SH OPTIONS
 man_options(0)@>)m4_dnl
 m4_ifelse(man_nex, 0, <@@>, <@man_section(<@EXAMPLES@>)man_each(<@man_example@>, 0, man_nex)@>)m4_dnl
 .SH "REPORTING BUGS"
-Report bugs to man_text(MAN_BUGREPORT).
+Report bugs to man_text(m4_defn(<@MAN_BUGREPORT@>)).
 @>)
 
 m4_divert(0)m4_dnl
