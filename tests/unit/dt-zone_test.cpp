@@ -60,13 +60,33 @@ std::string print(dt_dt_t d, const char *fmt)
 const char *const real_zones[] = {"America/New_York", "Europe/Berlin", "Asia/Kolkata", "Australia/Lord_Howe",
 				  "America/St_Johns", "Pacific/Chatham"};
 
-// zdump's changes of ZONE between 2011 and 2013, and the instants to try:
-// around each change, and one in each half of 2012.
-std::vector<offset_change> changes_around_2012(const std::string &zone)
+// zdump's changes of ZONE.
+std::vector<offset_change> changes_of(const std::string &zone)
 {
 	std::vector<offset_change> ch = zdump_changes(zoneinfo + "/" + zone);
 	EXPECT_FALSE(ch.empty()) << zone;
 	return ch;
+}
+
+// Times to try: one in each half of 2012, and for every change of CH from
+// 2011 to 2013 the second before, at and after it: as instants, or with
+// LOCAL as local times at both ends of the jump.
+std::vector<int64_t> probes(const std::vector<offset_change> &ch, bool local)
+{
+	std::vector<int64_t> ts = {utc(2012, 1, 15, 12), utc(2012, 7, 15, 12)};
+	for (const offset_change &c : ch) {
+		if (c.at < utc(2011, 1, 1) || c.at >= utc(2014, 1, 1)) {
+			continue;
+		}
+		std::vector<int64_t> edges = {c.at};
+		if (local) {
+			edges = {c.at + c.before, c.at + c.after};
+		}
+		for (int64_t edge : edges) {
+			ts.insert(ts.end(), {edge - 1, edge, edge + 1});
+		}
+	}
+	return ts;
 }
 
 TEST(DtzEnrichz, UtcToLocalAsZdumpShows)
@@ -74,14 +94,8 @@ TEST(DtzEnrichz, UtcToLocalAsZdumpShows)
 	for (const char *name : real_zones) {
 		zone_ptr z(zoneinfo + "/" + name);
 		ASSERT_NE(z.z, nullptr) << name;
-		const std::vector<offset_change> ch = changes_around_2012(name);
-		std::vector<int64_t> instants = {utc(2012, 1, 15, 12), utc(2012, 7, 15, 12)};
-		for (const offset_change &c : ch) {
-			if (c.at >= utc(2011, 1, 1) && c.at < utc(2014, 1, 1)) {
-				instants.insert(instants.end(), {c.at - 1, c.at, c.at + 1});
-			}
-		}
-		for (int64_t u : instants) {
+		const std::vector<offset_change> ch = changes_of(name);
+		for (int64_t u : probes(ch, false)) {
 			const int64_t offs = ref_offset(ch, u);
 			const fields want = fields_of(offs);
 			const dt_dt_t got = dtz_enrichz(wall(u), z.z);
@@ -105,16 +119,8 @@ TEST(DtzForgetz, LocalToUtcAsZdumpShowsAcrossGapsAndFolds)
 	for (const char *name : real_zones) {
 		zone_ptr z(zoneinfo + "/" + name);
 		ASSERT_NE(z.z, nullptr) << name;
-		const std::vector<offset_change> ch = changes_around_2012(name);
-		std::vector<int64_t> locals = {utc(2012, 1, 15, 12), utc(2012, 7, 15, 12)};
-		for (const offset_change &c : ch) {
-			if (c.at >= utc(2011, 1, 1) && c.at < utc(2014, 1, 1)) {
-				for (int64_t edge : {c.at + c.before, c.at + c.after}) {
-					locals.insert(locals.end(), {edge - 1, edge, edge + 1});
-				}
-			}
-		}
-		for (int64_t t : locals) {
+		const std::vector<offset_change> ch = changes_of(name);
+		for (int64_t t : probes(ch, true)) {
 			const int64_t u = ref_utc(ch, t);
 			const fields want = fields_of(t - u);
 			const dt_dt_t got = dtz_forgetz(wall(t), z.z);
@@ -129,7 +135,7 @@ TEST(DtzForgetz, LocalToUtcAsZdumpShowsAcrossGapsAndFolds)
 TEST(DtzForgetz, SpringGapInBerlin)
 {
 	zone_ptr berlin(zoneinfo + "/Europe/Berlin");
-	const std::vector<offset_change> ch = changes_around_2012("Europe/Berlin");
+	const std::vector<offset_change> ch = changes_of("Europe/Berlin");
 	const dt_dt_t got = dtz_forgetz(dt_strpdt("2012-03-25T02:30:00", nullptr, nullptr), berlin.z);
 	const int64_t local = utc(2012, 3, 25, 2, 30);
 	// inside the gap: the offset in force before it applies
