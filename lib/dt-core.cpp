@@ -249,11 +249,18 @@ dt_dt_t leap_step(dt_dt_t start, dt_dt_t prov)
 int date_cmp(dt_dt_t a, dt_dt_t b)
 {
 	dt_dttyp_t k = dt_dt_typ(a);
+	uint32_t x = dt_date_payload(a.d), y = dt_date_payload(b.d);
+	// day counts, and ymd dates up to the 28th, which no fix-up changes,
+	// order as their packed dates
+	if (k == DT_DAISY || (k == DT_YMD && dt_ymd_d(x) <= 28U && dt_ymd_d(y) <= 28U)) {
+		return (x > y) - (x < y);
+	}
 	if (k <= DT_DAISY) {
 		return dt_dcmp(a.d, b.d);
 	}
 	// the other day counts by the day they denote
-	dt_daisy_t x = dt_conv_to_daisy(a.d), y = dt_conv_to_daisy(b.d);
+	x = dt_conv_to_daisy(a.d);
+	y = dt_conv_to_daisy(b.d);
 	return (x > y) - (x < y);
 }
 

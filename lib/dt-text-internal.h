@@ -24,6 +24,12 @@ int __strpdt_card(strpdt_card_t *card, const char *sp, dt_spec_t s, const char *
  * time) and the time word T; returns the characters written. */
 size_t __strfdt_card(char *buf, size_t bsz, dt_spec_t s, strpdt_card_t *card, dt_date_t d,
 		     dt_time_t t);
+/* The text of dt_strfdt for the commonest values, written without the
+ * format walker: a ymd date or datetime whose fields need no fix-up, in
+ * the default format or the format "%F" or (with a time) "%FT%T".  0 when
+ * DT, FMT or BSZ is not of that kind, and the general printer takes it.
+ * Example: __strfdt_ymd_std(buf, 32, NULL, 2012-03-04T05:06:07) == 19. */
+size_t __strfdt_ymd_std(char *buf, size_t bsz, const char *fmt, dt_dt_t dt);
 
 DT_END_DECLS
 

@@ -530,12 +530,64 @@ size_t __strfdt_card(char *buf, size_t bsz, dt_spec_t s, strpdt_card_t *card, dt
 	}
 }
 
+size_t __strfdt_ymd_std(char *buf, size_t bsz, const char *fmt, dt_dt_t dt)
+{
+	static constexpr char pairs[] =
+		"00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+		"40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+		"8081828384858687888990919293949596979899";
+	const auto put2 = [](char *p, unsigned v) { memcpy(p, pairs + 2 * v, 2); };
+
+	const bool has_time = dt_dt_has_time(dt);
+	bool clock = has_time;
+	if (fmt != nullptr) {
+		if (fmt[0] != '%' || fmt[1] != 'F') {
+			return 0;
+		}
+		clock = fmt[2] != '\0';
+		if (clock && (!has_time || strcmp(fmt + 2, "T%T") != 0)) {
+			return 0;
+		}
+	}
+	const size_t len = clock ? 19 : 10;
+	if (dt_dt_typ(dt) != DT_YMD || buf == nullptr || bsz <= len) {
+		return 0;
+	}
+	const dt_ymd_t x = dt_date_payload(dt.d);
+	const unsigned y = dt_ymd_y(x), m = dt_ymd_m(x), d = dt_ymd_d(x);
+	const unsigned h = dt_t_hour(dt.t), mi = dt_t_min(dt.t), s = dt_t_sec(dt.t);
+	/* a day past the month's end, or an hour 24, is the general printer's */
+	if (y == 0 || m == 0 || m > 12 || d == 0 || (d > 28 && d > __get_mdays(y, m)) ||
+	    (has_time && (h > 23 || mi > 59 || s > 60))) {
+		return 0;
+	}
+	put2(buf, y / 100);
+	put2(buf + 2, y % 100);
+	buf[4] = '-';
+	put2(buf + 5, m);
+	buf[7] = '-';
+	put2(buf + 8, d);
+	if (clock) {
+		buf[10] = 'T';
+		put2(buf + 11, h);
+		buf[13] = ':';
+		put2(buf + 14, mi);
+		buf[16] = ':';
+		put2(buf + 17, s);
+	}
+	buf[len] = '\0';
+	return len;
+}
+
 size_t dt_strfdt(char *buf, size_t bsz, const char *fmt, dt_dt_t dt)
 {
 	strpdt_card_t card{};
 
 	if (buf == nullptr || bsz == 0) {
 		return 0;
+	}
+	if (const size_t n = __strfdt_ymd_std(buf, bsz, fmt, dt)) {
+		return n;
 	}
 	if (fmt != nullptr && *fmt != '%') {
 		const int enc = __trans_dfmt_special(fmt);

@@ -263,8 +263,10 @@ dt_time_t dt_tadd_s(dt_time_t t, int64_t secs, int corr)
 {
 	const int64_t len = day_secs + corr > 0 ? day_secs + corr : day_secs;
 	const int64_t tt = dt_t_hour(t) * 3600 + dt_t_min(t) * 60 + dt_t_sec(t) + secs;
-	int64_t carry = tt / len;
-	int64_t r = tt % len;
+	/* most steps stay within the day: no division by the day's length */
+	const bool same_day = tt >= 0 && tt < len;
+	int64_t carry = same_day ? 0 : tt / len;
+	int64_t r = same_day ? tt : tt % len;
 	unsigned h = 23, m = 59, s;
 
 	if (r < 0) {

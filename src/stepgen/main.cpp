@@ -10,6 +10,7 @@
 #include <kalvo/dt-io.h>
 #include <kalvo/dt-locale.h>
 #include <kalvo/dt-text.h>
+#include "output.h"
 #include "sequence.h"
 #include "stepgen-args.h"
 
@@ -375,33 +376,79 @@ bool set_up(run &r, dt_dt_t *start)
 }
 
 // Prints the sequence from START; a step that stops moving ends the run, and
-// so does reaching LAST, beyond which nothing is in range.
+// so does reaching LAST, beyond which nothing is in range. The lines go out
+// through a buffer of their own; a message of the loop follows the lines
+// printed before it, and a failed write ends the run with a message.
 void print_sequence(run &r, dt_dt_t start)
 {
 	const sequence &s = r.seq;
-	dt_dt_t v = stepgen::skip_adjust(s, start, s.dir);
-	for (bool inside = stepgen::in_range(s, dt_fixup(v)); inside;) {
-		// values stepped on day counts print in the output calendar
-		dt_dt_t out = dt_dt_typ(v) != r.out_typ ? dt_dtconv(r.out_typ, v) : v;
-		if (dt_io_write(out, r.format, nullptr, '\n') < 0 && !printable_p(r, v)) {
-			if (!r.quiet) {
-				error("a value of the sequence cannot be printed");
-			}
-			r.status = 1;
-			return;
+	stepgen::output out;
+	auto fail = [&r, &out](const char *msg) {
+		out.flush();
+		if (!r.quiet) {
+			error("%s", msg);
 		}
-		if (stepgen::order(v, s.lst) == 0) {
-			return;
+		r.status = 1;
+	};
+	// v in the output calendar, printed; false when it cannot be shown
+	auto print = [&r, &out](dt_dt_t v) {
+		dt_dt_t shown = dt_dt_typ(v) != r.out_typ ? dt_dtconv(r.out_typ, v) : v;
+		return out.put(shown, r.format) == 0 || printable_p(r, v);
+	};
+
+	dt_dt_t v = stepgen::skip_adjust(s, start, s.dir);
+	bool inside = stepgen::in_range(s, dt_fixup(v));
+	if (int64_t step = stepgen::day_count_step(s); step != 0 && inside) {
+		// one integer addition per value, within the day counts
+		int64_t last = dt_date_payload(s.lst.d);
+		for (int64_t k = dt_date_payload(v.d); !out.failed(); k += step) {
+			v.d = dt_date_set_payload(v.d, static_cast<uint32_t>(k));
+			if (!print(v)) {
+				fail("a value of the sequence cannot be printed");
+				break;
+			}
+			// LAST is a day count, so nothing past it leaves the day counts
+			if (k == last || (s.dir > 0 ? last - k < step : last - k > step)) {
+				break;
+			}
+		}
+		inside = false;
+	}
+	// Otherwise each value is compared with the one before and with LAST:
+	// a value beyond the one before (which was in range) is past FIRST, so
+	// it is in range unless it is past LAST, and it is LAST when it equals
+	// it. Only a step that does not move needs the whole range test.
+	bool time = r.kind == value_kind::time;
+	int to_last = inside && !time ? stepgen::order(v, s.lst) : 2;
+	while (inside && !out.failed()) {
+		if (!print(v)) {
+			fail("a value of the sequence cannot be printed");
+			break;
+		}
+		if (time ? stepgen::order(v, s.lst) == 0 : to_last == 0) {
+			break;
 		}
 
-		dt_dt_t next = stepgen::skip_adjust(s, stepgen::add_durations(v, s.ite, s.nite), s.dir);
-		inside = stepgen::in_range(s, dt_fixup(next));
-		if (inside && stepgen::order(next, v) != s.dir) {
-			refuse_naught(r);
-			r.status = 1;
-			return;
+		dt_dt_t next = stepgen::add_durations(v, s.ite, s.nite);
+		if (s.ss != 0 || s.naltite != 0) {
+			next = stepgen::skip_adjust(s, next, s.dir);
+		}
+		bool moved = !stepgen::no_value_p(next) && stepgen::order(next, v) == s.dir;
+		if (moved && !time) {
+			to_last = stepgen::order(next, s.lst);
+			inside = to_last == 0 || to_last == -s.dir;
+		} else {
+			inside = stepgen::in_range(s, dt_fixup(next));
+			if (inside && !moved) {
+				fail("increment must not be naught");
+				break;
+			}
 		}
 		v = next;
+	}
+	if (!out.flush()) {
+		serror("cannot write to standard output");
+		r.status = 1;
 	}
 }
 

@@ -126,6 +126,21 @@ dt_dt_t skip_adjust(const sequence &s, dt_dt_t v, int step_dir)
 	return v;
 }
 
+int64_t day_count_step(const sequence &s)
+{
+	if (kind_of(s.fst) != value_kind::date || dt_dt_typ(s.fst) != DT_DAISY || dt_dt_typ(s.lst) != DT_DAISY ||
+	    s.fst.t != s.lst.t || s.ss != 0 || s.naltite != 0 || s.nite != 1) {
+		return 0;
+	}
+	dt_dtdur_t dur = s.ite[0];
+	dt_durtyp_t unit = dt_dtdur_unit(dur);
+	if (unit != DT_DUR_DAYS && unit != DT_DUR_WEEKS) {
+		return 0;
+	}
+	int64_t step = dt_dtdur_count(dur) * (unit == DT_DUR_WEEKS ? 7 : 1);
+	return (step > 0 && s.dir > 0) || (step < 0 && s.dir < 0) ? step : 0;
+}
+
 dt_dt_t start_from_last(sequence &s)
 {
 	auto negate = [&s] {

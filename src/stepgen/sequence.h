@@ -56,6 +56,13 @@ bool in_range(const sequence &s, dt_dt_t v);
 // increment in the sequence's direction.
 dt_dt_t skip_adjust(const sequence &s, dt_dt_t v, int step_dir);
 
+// The step of a sequence that runs on plain day counts: day-count dates
+// without a clock, stepped by one duration of days or weeks in the
+// sequence's direction, nothing skipped. Each value is then the previous
+// one plus the step, and values order as their day counts. 0 for every
+// other sequence.
+int64_t day_count_step(const sequence &s);
+
 // The in-range value reached from LAST by going back in whole increments
 // as far as the range allows, skips applied.
 dt_dt_t start_from_last(sequence &s);

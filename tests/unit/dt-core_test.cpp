@@ -759,6 +759,33 @@ TEST(DtCmp, AgainstUnixSeconds)
 	}
 }
 
+// The order of ymd datetimes and day counts taken from their packed words
+// is the order of their fixed-up dates, then of their clocks: random fields
+// on both sides of the 28th, in and out of their months, near each other.
+TEST(DtCmp, DifferentialPackedOrderIsTheFixedUpOrder)
+{
+	std::mt19937 rng(29);
+	auto field = [&rng](unsigned lo, unsigned hi) { return lo + (unsigned)(rng() % (hi - lo + 1)); };
+	for (int i = 0; i < 100000; i++) {
+		const unsigned y = field(1, 4095), m = field(0, 15);
+		const bool close = i % 2 == 0;
+		const unsigned y2 = close ? y : field(1, 4095), m2 = close ? m : field(0, 15);
+		const dt_time_t t1 = dt_t_make(field(0, 23), field(0, 59), field(0, 60), 0);
+		const dt_time_t t2 = i % 4 == 0 ? t1 : dt_t_make(field(0, 23), field(0, 59), field(0, 60), 0);
+		const dt_dt_t pairs[][2] = {
+			{dt_make_dt(dt_make_date(DT_YMD, dt_make_ymd(y, m, field(0, 63))), t1),
+			 dt_make_dt(dt_make_date(DT_YMD, dt_make_ymd(y2, m2, field(0, 63))), t2)},
+			{dt_make_dt(dt_make_date(DT_DAISY, field(0, DT_DAISY_MAX + 1)), t1),
+			 dt_make_dt(dt_make_date(DT_DAISY, field(0, DT_DAISY_MAX + 1)), t2)},
+		};
+		for (const auto &p : pairs) {
+			const int dates = dt_dcmp(p[0].d, p[1].d);
+			const int want = dates != 0 ? dates : dt_tcmp(p[0].t, p[1].t);
+			ASSERT_EQ(dt_dtcmp(p[0], p[1]), want) << fields(p[0]) << " " << fields(p[1]);
+		}
+	}
+}
+
 TEST(DtCmp, KindsAndRanges)
 {
 	dt_dt_t a = ymdt(2012, 3, 4, 5, 6, 7);

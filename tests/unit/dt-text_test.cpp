@@ -456,6 +456,71 @@ TEST_F(DtText, DifferentialEveryFormPrintsTheFieldsOfItsDay)
 	}
 }
 
+// The shortcut for plain ymd values gives the text of the format walker,
+// which prints the same shapes from the long-hand format, over random
+// fields (valid or not), clocks, formats and buffer sizes; it takes most
+// valid values and leaves the rest to the walker.
+TEST_F(DtText, DifferentialYmdShortcutPrintsAsTheWalker)
+{
+	struct shape {
+		const char *fmt;
+		bool has_time;
+		const char *longhand;
+	} shapes[] = {
+		{nullptr, false, "%Y-%m-%d"},
+		{nullptr, true, "%Y-%m-%dT%H:%M:%S"},
+		{"%F", false, "%Y-%m-%d"},
+		{"%F", true, "%Y-%m-%d"},
+		{"%FT%T", true, "%Y-%m-%dT%H:%M:%S"},
+		{"%FT%T", false, "%Y-%m-%dT%H:%M:%S"},
+		{"%FT%T ", true, "%Y-%m-%dT%H:%M:%S "},
+		{"%F%T", true, "%Y-%m-%d%H:%M:%S"},
+	};
+	std::mt19937 gen(41);
+	std::uniform_int_distribution<unsigned> any(0, ~0U);
+	size_t taken = 0;
+	for (int i = 0; i < 200000; i++) {
+		const unsigned r = any(gen), c = any(gen);
+		// mostly valid fields, now and then anything the fields hold
+		const bool wild = r % 16U == 0U;
+		const unsigned y = wild ? r >> 4 & 0xFFFU : 1U + (r >> 4) % 4095U;
+		const unsigned m = wild ? r >> 16 & 0xFU : 1U + (r >> 16) % 12U;
+		const unsigned d = wild ? r >> 20 & 0x3FU : 1U + (r >> 20) % 31U;
+		const unsigned h = wild ? c % 26U : c % 24U;
+		const dt_time_t t = dt_t_make(h, (c >> 8) % (wild ? 100U : 60U), (c >> 16) % (wild ? 100U : 61U),
+					      c % 1000000000U);
+		const shape &sh = shapes[(r >> 26) % (sizeof shapes / sizeof *shapes)];
+		dt_dt_t dt = dt_make_dt(ymd(y, m, d), sh.has_time ? t : 0U);
+		if (!sh.has_time) {
+			dt.d &= ~DT_HAS_TIME_BIT;
+		}
+		const size_t bsz = 1U + c % 24U;
+		char fast[32], walker[32];
+		memset(fast, 'x', sizeof fast);
+		const size_t n = __strfdt_ymd_std(fast, bsz, sh.fmt, dt);
+		if (n == 0) {
+			continue;
+		}
+		taken++;
+		const size_t want = dt_strfdt(walker, bsz, sh.longhand, dt);
+		ASSERT_EQ(std::string(fast, n), std::string(walker, want))
+			<< y << "-" << m << "-" << d << " " << h << " " << (sh.fmt ? sh.fmt : "default");
+		ASSERT_EQ(fast[n], '\0');
+		char whole[32];
+		ASSERT_EQ(std::string(whole, dt_strfdt(whole, bsz, sh.fmt, dt)), std::string(fast, n));
+	}
+	EXPECT_GT(taken, 200000U / 4U);
+	// what it leaves alone: other kinds, fix-ups, hour 24, other formats
+	char buf[32];
+	EXPECT_EQ(__strfdt_ymd_std(buf, sizeof buf, nullptr, dt_make_dt(ymd(2012, 2, 30), 0U)), 0U);
+	EXPECT_EQ(__strfdt_ymd_std(buf, sizeof buf, nullptr, ymdhms(2012, 2, 3, 24, 0, 0)), 0U);
+	EXPECT_EQ(__strfdt_ymd_std(buf, sizeof buf, "%F ", ymdhms(2012, 2, 3, 4, 0, 0)), 0U);
+	EXPECT_EQ(__strfdt_ymd_std(buf, sizeof buf, nullptr, dt_make_dt(dt_make_date(DT_DAISY, 4000), 0U)), 0U);
+	EXPECT_EQ(__strfdt_ymd_std(buf, 19, nullptr, ymdhms(2012, 2, 3, 4, 5, 6)), 0U);
+	EXPECT_EQ(__strfdt_ymd_std(buf, 20, nullptr, ymdhms(2012, 2, 3, 4, 5, 6)), 19U);
+	EXPECT_STREQ(buf, "2012-02-03T04:05:06");
+}
+
 TEST_F(DtText, YearDayDatetimesKeepTheirTime)
 {
 	const char *end = nullptr;

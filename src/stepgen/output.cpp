@@ -1,0 +1,66 @@
+#include "output.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include <kalvo/dt-text.h>
+
+namespace stepgen {
+
+output::output() : per_line_(isatty(STDOUT_FILENO) != 0) {}
+
+int output::put(dt_dt_t v, const char *fmt)
+{
+	if (capacity - len_ < line_max && !flush()) {
+		// nothing more reaches the output; the caller stops on failed()
+		return 0;
+	}
+	v = dt_dt_set_zdiff(dt_dt_set_zdiff_neg(v, 0), 0);
+	char *line = buf_ + len_;
+	size_t n = dt_strfdt(line, line_max - 1, fmt, v);
+	if (n == 0) {
+		return -1;
+	}
+	if (line[n - 1] != '\n') {
+		line[n++] = '\n';
+	}
+	len_ += n;
+	if (per_line_) {
+		flush();
+	}
+	return 0;
+}
+
+bool output::flush()
+{
+	if (err_ != 0) {
+		errno = err_;
+		return false;
+	}
+	if (len_ == 0) {
+		return true;
+	}
+	// whatever stdio holds (nothing, normally) goes first
+	if (std::fflush(stdout) != 0) {
+		err_ = errno != 0 ? errno : EIO;
+		return false;
+	}
+	for (size_t done = 0; done < len_;) {
+		ssize_t w = ::write(STDOUT_FILENO, buf_ + done, len_ - done);
+		if (w < 0 && errno == EINTR) {
+			continue;
+		}
+		if (w <= 0) {
+			err_ = w < 0 ? errno : EIO;
+			errno = err_;
+			return false;
+		}
+		done += static_cast<size_t>(w);
+	}
+	len_ = 0;
+	return true;
+}
+
+} // namespace stepgen

@@ -1,0 +1,43 @@
+// The standard output of stepgen: the lines of a sequence collected in one
+// large buffer and written in few large writes, instead of one stdio call
+// per value. A failed write is kept, so that the run can report it and stop
+// rather than lose its output silently.
+#ifndef KALVO_STEPGEN_OUTPUT_H
+#define KALVO_STEPGEN_OUTPUT_H
+
+#include <cstddef>
+
+#include <kalvo/dt-core.h>
+
+namespace stepgen {
+
+class output {
+public:
+	output();
+	output(const output &) = delete;
+	output &operator=(const output &) = delete;
+
+	// Appends V (UTC, printed without a zone) by FMT (null: the default
+	// format of its kind) and a line end, as dt_io_write prints it: -1 when
+	// V formats to nothing (and nothing is appended), else 0.
+	int put(dt_dt_t v, const char *fmt);
+	// Writes everything collected: false when a write failed, now or
+	// before; errno then tells why.
+	bool flush();
+	bool failed() const { return err_ != 0; }
+
+private:
+	// the longest line: 255 bytes of text and the line end
+	static constexpr size_t line_max = 256;
+	static constexpr size_t capacity = size_t{1} << 16;
+
+	char buf_[capacity];
+	size_t len_ = 0;
+	int err_ = 0;
+	// a terminal sees each line as it is made
+	bool per_line_;
+};
+
+} // namespace stepgen
+
+#endif
