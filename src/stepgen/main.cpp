@@ -326,13 +326,13 @@ bool set_up(run &r, dt_dt_t *start)
 		}
 	}
 	if (steps_on_day_counts(r)) {
-		s.fst = dt_dtconv(DT_DAISY, s.fst);
-		s.lst = dt_dtconv(DT_DAISY, s.lst);
-		if (dt_dt_typ(s.fst) != DT_DAISY || dt_dt_typ(s.lst) != DT_DAISY) {
-			if (!r.quiet) {
-				error("cannot convert calendric system internally");
-			}
-			return false;
+		// the day counts end before the calendar does: a range reaching
+		// past them steps on its dates
+		dt_dt_t f = dt_dtconv(DT_DAISY, s.fst);
+		dt_dt_t l = dt_dtconv(DT_DAISY, s.lst);
+		if (dt_dt_typ(f) == DT_DAISY && dt_dt_typ(l) == DT_DAISY) {
+			s.fst = f;
+			s.lst = l;
 		}
 	}
 	if (r.kind == value_kind::time && s.nite > 0 && zero_duration_p(s.ite[0])) {

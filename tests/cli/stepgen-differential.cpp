@@ -26,8 +26,10 @@ struct unit {
 // days, weeks, months, years, business days
 const unit units[] = {{"d", 400, 30}, {"w", 60, 30}, {"mo", 30, 25}, {"y", 40, 20}, {"b", 300, 30}};
 
+// from the first day of the day counts to the last day of the calendar,
+// past the last day count (4094-05-04)
 const sys_days lowest = 1601y / January / 1;
-const sys_days highest = 4094y / May / 4;
+const sys_days highest = 4095y / December / 31;
 
 std::string iso(year_month_day ymd)
 {
@@ -56,8 +58,8 @@ struct sequence {
 	std::vector<std::string> lines;
 };
 
-// A random sequence, or an empty one when it would leave the years the
-// day-count encoding holds.
+// A random sequence, or an empty one when it would leave the days from
+// lowest to highest.
 sequence make_one(std::mt19937 &rng)
 {
 	const unit &u = units[rng() % std::size(units)];
@@ -66,7 +68,9 @@ sequence make_one(std::mt19937 &rng)
 	int steps = static_cast<int>(rng() % static_cast<unsigned>(u.max_steps));
 	std::string suffix = u.suffix;
 
-	sys_days start = lowest + days{static_cast<int>(rng() % static_cast<unsigned>((highest - lowest).count()))};
+	// one sequence in four starts in the calendar's last years
+	sys_days from = rng() % 4 == 0 ? highest - days{3 * 366} : lowest;
+	sys_days start = from + days{static_cast<int>(rng() % static_cast<unsigned>((highest - from).count()))};
 	if (suffix == "b") {
 		while (weekend(start)) {
 			start += days{1};
