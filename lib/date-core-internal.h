@@ -28,6 +28,10 @@ dt_ymd_t dt_conv_to_ymd(dt_date_t d);
 dt_ymcw_t dt_conv_to_ymcw(dt_date_t d);
 dt_ywd_t dt_conv_to_ywd(dt_date_t d);
 dt_yd_t dt_conv_to_yd(dt_date_t d);
+/* Day count of the day d denotes on the daisy scale (1 is 1601-01-01),
+ * for every day of the years the encodings hold, also outside the range
+ * of the day-count encodings; 0 when d denotes no day. */
+int __date_daycount(dt_date_t d, int64_t *n);
 
 /* Payload-level steps. */
 dt_ymd_t __ymd_add_d(dt_ymd_t x, int n);

@@ -145,12 +145,17 @@ constexpr int64_t dn_from_yd(int y, int yd)
 	return dn_from_ymd(y - 1, 12, 31) + yd;
 }
 
-// Largest day number the 32-bit civil-from-days arithmetic takes.
-constexpr int64_t kDnMax = (INT64_C(1) << 30) - 1;
+// First and last day numbers of the years the encodings hold: 1-4095, and
+// 1-65535 for yd.
+constexpr int64_t kDnYear1 = dn_from_ymd(1, 1, 1);
+constexpr int64_t kDnYear12 = dn_from_ymd(4095, 12, 31);
+constexpr int64_t kDnYd16 = dn_from_ymd(65535, 12, 31);
 
-inline int64_t dn_clamp(int64_t dn)
+// Whether day dn lies in the years an encoding holds (last: its last day).
+// Encoders give payload 0 for any other day rather than one of another era.
+inline bool dn_in_years(int64_t dn, int64_t last = kDnYear12)
 {
-	return dn < 0 ? 0 : dn > kDnMax ? kDnMax : dn;
+	return dn >= kDnYear1 && dn <= last;
 }
 
 struct civil {
@@ -266,11 +271,6 @@ inline uint32_t daisy_to_daycnt(unsigned typ, uint32_t daisy)
 	default:
 		return daisy;
 	}
-}
-
-inline bool daycnt_typ(unsigned typ)
-{
-	return typ == DT_DAISY || (typ >= DT_JDN && typ <= DT_MDN);
 }
 
 // Number of times weekday w (1-7) occurs in a month of md days whose 1st is
@@ -526,7 +526,10 @@ bool date_to_dn(dt_date_t d, int64_t *dn)
 
 inline dt_ymd_t ymd_of_dn(int64_t dn)
 {
-	civil c = dn_to_ymd(dn_clamp(dn));
+	if (!dn_in_years(dn)) {
+		return 0U;
+	}
+	civil c = dn_to_ymd(dn);
 	return dt_make_ymd((unsigned)c.y, c.m, c.d);
 }
 
@@ -537,19 +540,24 @@ inline dt_ymcw_t ymcw_of_civil(civil c, unsigned w)
 
 inline dt_ymcw_t ymcw_of_dn(int64_t dn)
 {
-	dn = dn_clamp(dn);
+	if (!dn_in_years(dn)) {
+		return 0U;
+	}
 	return ymcw_of_civil(dn_to_ymd(dn), dn_wday(dn));
 }
 
 inline dt_yd_t yd_of_dn(int64_t dn)
 {
-	civil c = dn_to_ymd(dn_clamp(dn));
+	if (!dn_in_years(dn, kDnYd16)) {
+		return 0U;
+	}
+	civil c = dn_to_ymd(dn);
 	return dt_make_yd((unsigned)c.y, (int)days_before((unsigned)c.y, c.m) + (int)c.d);
 }
 
 // The payload of day number dn in the encoding typ (bizda counted from the
-// month's start), wrapping years at their field width; day counts wrap at
-// 32 bits.
+// month's start): 0 when it lies outside what the encoding holds (years
+// 1-4095, 1-65535 for yd, day counts 1-910674).
 uint32_t payload_of_dn(unsigned typ, int64_t dn)
 {
 	switch (typ) {
@@ -563,31 +571,11 @@ uint32_t payload_of_dn(unsigned typ, int64_t dn)
 		return ywd_of_dn(dn);
 	case DT_YD:
 		return yd_of_dn(dn);
-	default:
-		return daisy_to_daycnt(typ, (uint32_t)(dn - kDaisyDn));
-	}
-}
-
-// First and last day numbers of the years the encodings hold.
-constexpr int64_t kDnYear1 = dn_from_ymd(1, 1, 1);
-constexpr int64_t kDnYear12 = dn_from_ymd(4095, 12, 31);
-constexpr int64_t kDnYd16 = dn_from_ymd(65535, 12, 31);
-
-// Conversion of day number dn to encoding typ: 0 when it lies outside what
-// the encoding holds (years 1-4095, 1-65535 for yd, day counts 1-910674).
-uint32_t conv_dn(unsigned typ, int64_t dn)
-{
-	if (daycnt_typ(typ)) {
+	default: {
 		int64_t x = dn - kDaisyDn;
-		return x >= DT_DAISY_MIN && x <= DT_DAISY_MAX
-			? daisy_to_daycnt(typ, (uint32_t)x) : 0U;
+		return x >= DT_DAISY_MIN && x <= DT_DAISY_MAX ? daisy_to_daycnt(typ, (uint32_t)x) : 0U;
 	}
-	if (dn < kDnYear1 || dn > (typ == DT_YD ? kDnYd16 : kDnYear12)) {
-		return 0U;
 	}
-	uint32_t p = payload_of_dn(typ, dn);
-	// the ISO year can leave the range that the calendar year stays in
-	return typ == DT_YWD && dt_ywd_y(p) == 0U ? 0U : p;
 }
 
 }  // namespace
@@ -960,7 +948,7 @@ dt_ymd_t dt_conv_to_ymd(dt_date_t d)
 		return daisy_to_ymd(p);
 	default: {
 		int64_t dn;
-		return date_to_dn(d, &dn) ? conv_dn(DT_YMD, dn) : 0U;
+		return date_to_dn(d, &dn) ? payload_of_dn(DT_YMD, dn) : 0U;
 	}
 	}
 }
@@ -978,7 +966,7 @@ dt_ymcw_t dt_conv_to_ymcw(dt_date_t d)
 		return dt_make_ymcw(y, dt_ymd_m(p), __ymd_get_count(p), wday_of(jan01_wday(y), yd));
 	}
 	int64_t dn;
-	return date_to_dn(d, &dn) ? conv_dn(DT_YMCW, dn) : 0U;
+	return date_to_dn(d, &dn) ? payload_of_dn(DT_YMCW, dn) : 0U;
 }
 
 dt_ywd_t dt_conv_to_ywd(dt_date_t d)
@@ -1003,7 +991,7 @@ dt_ywd_t dt_conv_to_ywd(dt_date_t d)
 		break;
 	}
 	int64_t dn;
-	return date_to_dn(d, &dn) ? conv_dn(DT_YWD, dn) : 0U;
+	return date_to_dn(d, &dn) ? payload_of_dn(DT_YWD, dn) : 0U;
 }
 
 dt_yd_t dt_conv_to_yd(dt_date_t d)
@@ -1018,7 +1006,7 @@ dt_yd_t dt_conv_to_yd(dt_date_t d)
 		return 0U;
 	default: {
 		int64_t dn;
-		return date_to_dn(d, &dn) ? conv_dn(DT_YD, dn) : 0U;
+		return date_to_dn(d, &dn) ? payload_of_dn(DT_YD, dn) : 0U;
 	}
 	}
 }
@@ -1039,7 +1027,7 @@ static inline dt_daisy_t conv_to_daisy(dt_date_t d)
 	}
 	default: {
 		int64_t dn;
-		return date_to_dn(d, &dn) ? conv_dn(DT_DAISY, dn) : 0U;
+		return date_to_dn(d, &dn) ? payload_of_dn(DT_DAISY, dn) : 0U;
 	}
 	}
 }
@@ -1047,6 +1035,16 @@ static inline dt_daisy_t conv_to_daisy(dt_date_t d)
 dt_daisy_t dt_conv_to_daisy(dt_date_t d)
 {
 	return conv_to_daisy(d);
+}
+
+int __date_daycount(dt_date_t d, int64_t *n)
+{
+	int64_t dn;
+	if (!date_to_dn(d, &dn)) {
+		return 0;
+	}
+	*n = dn - kDaisyDn;
+	return 1;
 }
 
 dt_date_t dt_dconv(dt_dtyp_t target, dt_date_t d)
@@ -1100,11 +1098,11 @@ dt_date_t dt_date(dt_dtyp_t typ)
 	case DT_JDN:
 	case DT_LDN:
 	case DT_MDN:
-		p = conv_dn(typ, dn);
+		p = payload_of_dn(typ, dn);
 		break;
 	case DT_YMCW:
 		// the current date stores Sunday as 0
-		p = conv_dn(typ, dn);
+		p = payload_of_dn(typ, dn);
 		if (dt_ymcw_w(p) == DT_SUNDAY) {
 			p &= ~7U;
 		}
@@ -1158,20 +1156,31 @@ dt_ymcw_t __ymcw_add_w(dt_ymcw_t x, int n)
 		return x;
 	}
 	int64_t dn = dn_from_ymd((int)dt_ymcw_y(x), dt_ymcw_m(x), (int)md) + 7 * (int64_t)n;
-	civil r = dn_to_ymd(dn_clamp(dn));
-	return ymcw_of_civil(r, w);
+	return dn_in_years(dn) ? ymcw_of_civil(dn_to_ymd(dn), w) : 0U;
 }
 
 }  // extern "C"
 
 namespace {
 
-// Month shift of year and month fields: m + n with the year carried.
-inline void shift_mon(unsigned *y, unsigned *m, int64_t n)
+// Year y moved by n years, when the result lies in 1 to last.
+inline bool shift_year(unsigned *y, int64_t n, int64_t last = 4095)
+{
+	int64_t r = (int64_t)*y + n;
+	if (r < 1 || r > last) {
+		return false;
+	}
+	*y = (unsigned)r;
+	return true;
+}
+
+// Month shift of year and month fields: m + n with the year carried; false
+// when the year leaves 1-4095.
+inline bool shift_mon(unsigned *y, unsigned *m, int64_t n)
 {
 	int64_t t = (int64_t)*m - 1 + n;
-	*y = (unsigned)((int64_t)*y + div_floor(t, 12)) & 0xFFFU;
 	*m = (unsigned)mod_floor(t, 12) + 1U;
+	return shift_year(y, div_floor(t, 12));
 }
 
 inline dt_date_t unk_of(dt_date_t d)
@@ -1205,7 +1214,7 @@ dt_date_t add_daycnt(dt_date_t d, int64_t n, bool bdays)
 	if (bdays) {
 		n = dn_add_b(kDaisyDn + x, n) - kDaisyDn - x;
 	}
-	return dt_date_set_payload(d, daisy_to_daycnt(typ, x + (uint32_t)n));
+	return dt_date_set_payload(d, payload_of_dn(typ, kDaisyDn + x + n));
 }
 
 dt_date_t add_yd_days(dt_date_t d, int64_t n)
@@ -1317,16 +1326,14 @@ dt_date_t add_months(dt_date_t d, int64_t n)
 	switch (dt_date_typ(d)) {
 	case DT_YMD:
 		y = dt_ymd_y(p), m = dt_ymd_m(p);
-		shift_mon(&y, &m, n);
-		return dt_date_set_payload(d, dt_make_ymd(y, m, dt_ymd_d(p)));
+		return dt_date_set_payload(d, shift_mon(&y, &m, n) ? dt_make_ymd(y, m, dt_ymd_d(p)) : 0U);
 	case DT_YMCW:
 		y = dt_ymcw_y(p), m = dt_ymcw_m(p);
-		shift_mon(&y, &m, n);
-		return dt_date_set_payload(d, dt_make_ymcw(y, m, dt_ymcw_c(p), dt_ymcw_w(p)));
+		return dt_date_set_payload(
+			d, shift_mon(&y, &m, n) ? dt_make_ymcw(y, m, dt_ymcw_c(p), dt_ymcw_w(p)) : 0U);
 	case DT_BIZDA:
 		y = dt_bizda_y(p), m = dt_bizda_m(p);
-		shift_mon(&y, &m, n);
-		return dt_date_set_payload(d, dt_make_bizda(y, m, dt_bizda_bd(p)));
+		return dt_date_set_payload(d, shift_mon(&y, &m, n) ? dt_make_bizda(y, m, dt_bizda_bd(p)) : 0U);
 	case DT_YWD:
 	case DT_YD:
 	case DT_DAISY:
@@ -1354,23 +1361,26 @@ dt_date_t dt_dadd_y(dt_date_t d, int n)
 		return d;
 	}
 	uint32_t p = dt_date_payload(d);
-	unsigned un = (unsigned)n;
+	unsigned y;
 	switch (dt_date_typ(d)) {
 	case DT_YMD:
-		return dt_date_set_payload(d, dt_make_ymd(dt_ymd_y(p) + un, dt_ymd_m(p), dt_ymd_d(p)));
+		y = dt_ymd_y(p);
+		return dt_date_set_payload(d, shift_year(&y, n) ? dt_make_ymd(y, dt_ymd_m(p), dt_ymd_d(p)) : 0U);
 	case DT_YMCW:
+		y = dt_ymcw_y(p);
 		return dt_date_set_payload(
-			d, dt_make_ymcw(dt_ymcw_y(p) + un, dt_ymcw_m(p), dt_ymcw_c(p), dt_ymcw_w(p)));
+			d, shift_year(&y, n) ? dt_make_ymcw(y, dt_ymcw_m(p), dt_ymcw_c(p), dt_ymcw_w(p)) : 0U);
 	case DT_BIZDA:
+		y = dt_bizda_y(p);
 		return dt_date_set_payload(
-			d, dt_make_bizda(dt_bizda_y(p) + un, dt_bizda_m(p), dt_bizda_bd(p)));
-	case DT_YWD: {
-		unsigned y = (dt_ywd_y(p) + un) & 0xFFFU;
+			d, shift_year(&y, n) ? dt_make_bizda(y, dt_bizda_m(p), dt_bizda_bd(p)) : 0U);
+	case DT_YWD:
+		y = dt_ywd_y(p);
 		return dt_date_set_payload(
-			d, dt_make_ywd(y, dt_ywd_c(p), dt_ywd_w(p), hang_of(jan01_wday(y))));
-	}
+			d, shift_year(&y, n) ? dt_make_ywd(y, dt_ywd_c(p), dt_ywd_w(p), hang_of(jan01_wday(y))) : 0U);
 	case DT_YD:
-		return dt_date_set_payload(d, dt_make_yd(dt_yd_y(p) + un, dt_yd_d(p)));
+		y = dt_yd_y(p);
+		return dt_date_set_payload(d, shift_year(&y, n, 65535) ? dt_make_yd(y, dt_yd_d(p)) : 0U);
 	case DT_DAISY:
 	case DT_JDN:
 	case DT_LDN:

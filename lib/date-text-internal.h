@@ -101,10 +101,21 @@ typedef size_t (*strf_field_t)(char *buf, size_t bsz, dt_spec_t s, void *ctx);
 size_t __strf_walk(char *buf, size_t bsz, const char *fmt, strpd_card_t *card, dt_date_t d,
 		   strf_field_t field, void *ctx);
 
+/* Fields of a duration being printed: 64 bits wide, since a count of weeks
+ * or quarters in days or months, or one unit in another, exceeds 32 bits. */
+typedef struct {
+	int64_t y;
+	int64_t m;
+	int64_t d;
+	int64_t c;
+	int64_t w;
+	uint8_t flags;	/* STRPD_BIZDA, STRPD_BIZDA_END */
+} dur_card_t;
+
 /* One specifier of a date duration whose fields are in CARD. */
-size_t __strfd_dur(char *buf, size_t bsz, dt_spec_t s, strpd_card_t *card);
+size_t __strfd_dur(char *buf, size_t bsz, dt_spec_t s, dur_card_t *card);
 /* One specifier of a datetime duration. */
-size_t __strfdt_dur(char *buf, size_t bsz, dt_spec_t s, strpd_card_t *card, dt_dtdur_t dur);
+size_t __strfdt_dur(char *buf, size_t bsz, dt_spec_t s, dur_card_t *card, dt_dtdur_t dur);
 
 DT_END_DECLS
 

@@ -68,7 +68,7 @@ const special_name specials[] = {
 	{"matlab", DT_MDN}, {"sexy", 0},
 };
 
-inline int32_t div_floor(int32_t a, int32_t b)
+inline int64_t div_floor(int64_t a, int64_t b)
 {
 	return a / b - (a % b != 0 && (a < 0) != (b < 0));
 }
@@ -457,37 +457,37 @@ size_t put_unit_dur(char *buf, size_t bsz, int64_t n, dt_durtyp_t unit, bool rea
 
 // Fill CARD from a date duration; returns the encoding of a date-shaped
 // duration (1-5), else 0.
-int dur_card(strpd_card_t *c, dt_ddur_t dur)
+int dur_card(dur_card_t *c, dt_ddur_t dur)
 {
 	const uint32_t x = (uint32_t)(dur >> 32);
-	const int32_t n = dt_ddur_amount(dur);
+	const int64_t n = dt_ddur_amount(dur);
 
 	switch (dt_ddur_unit(dur)) {
 	case DT_DUR_YMD:
-		c->y = (int32_t)dt_ymd_y(x);
-		c->m = (int32_t)dt_ymd_m(x);
-		c->d = (int32_t)dt_ymd_d(x);
+		c->y = dt_ymd_y(x);
+		c->m = dt_ymd_m(x);
+		c->d = dt_ymd_d(x);
 		return DT_YMD;
 	case DT_DUR_YMCW:
-		c->y = (int32_t)dt_ymcw_y(x);
-		c->m = (int32_t)dt_ymcw_m(x);
-		c->w = (int32_t)dt_ymcw_c(x);
-		c->d = (int32_t)dt_ymcw_w(x);
+		c->y = dt_ymcw_y(x);
+		c->m = dt_ymcw_m(x);
+		c->w = dt_ymcw_c(x);
+		c->d = dt_ymcw_w(x);
 		return DT_YMCW;
 	case DT_DUR_BIZDA:
-		c->y = (int32_t)dt_bizda_y(x);
-		c->m = (int32_t)dt_bizda_m(x);
-		c->d = (int32_t)dt_bizda_bd(x);
+		c->y = dt_bizda_y(x);
+		c->m = dt_bizda_m(x);
+		c->d = dt_bizda_bd(x);
 		c->flags = (uint8_t)(STRPD_BIZDA |
 			(dt_bizda_ab(dt_date_param(dur)) ? (unsigned)STRPD_BIZDA_END : 0U));
 		return DT_BIZDA;
 	case DT_DUR_YWD:
-		c->y = (int32_t)dt_ywd_y(x);
-		c->w = (int32_t)dt_ywd_c(x);
-		c->d = (int32_t)dt_ywd_w(x);
+		c->y = dt_ywd_y(x);
+		c->w = dt_ywd_c(x);
+		c->d = dt_ywd_w(x);
 		return DT_YWD;
 	case DT_DUR_YD:
-		c->y = (int32_t)dt_yd_y(x);
+		c->y = dt_yd_y(x);
 		c->d = dt_yd_d(x);
 		return DT_YD;
 	case DT_DUR_DAYS:
@@ -625,7 +625,7 @@ size_t put_dur_sign(char *buf, size_t bsz, uint64_t d)
 
 // Walk a duration format; FIELD prints a specifier.
 template <typename F>
-size_t strf_dur_walk(char *buf, size_t bsz, size_t i, const char *fmt, strpd_card_t *card, F field)
+size_t strf_dur_walk(char *buf, size_t bsz, size_t i, const char *fmt, dur_card_t *card, F field)
 {
 	bool full = false;
 
@@ -1246,7 +1246,7 @@ size_t dt_strfd(char *buf, size_t bsz, const char *fmt, dt_date_t d)
 	return __strf_walk(buf, bsz, fmt, &card, d, strfd_field, &ctx);
 }
 
-size_t __strfd_dur(char *buf, size_t bsz, dt_spec_t s, strpd_card_t *c)
+size_t __strfd_dur(char *buf, size_t bsz, dt_spec_t s, dur_card_t *c)
 {
 	switch (dt_spec_kind(s)) {
 	case DT_SPEC_STD:
@@ -1303,7 +1303,7 @@ static bool dur_secs(dt_dtdur_t dur, int64_t *secs)
 	}
 }
 
-size_t __strfdt_dur(char *buf, size_t bsz, dt_spec_t s, strpd_card_t *c, dt_dtdur_t dur)
+size_t __strfdt_dur(char *buf, size_t bsz, dt_spec_t s, dur_card_t *c, dt_dtdur_t dur)
 {
 	const unsigned unit = dt_dtdur_unit(dur);
 	const bool real = dt_dtdur_real(dur);
@@ -1328,14 +1328,14 @@ size_t __strfdt_dur(char *buf, size_t bsz, dt_spec_t s, strpd_card_t *c, dt_dtdu
 		i = put_int(buf, bsz, secs);
 		return i + put_str(buf + i, bsz - i, real ? "rs" : "s", real ? 2 : 1);
 	case DT_SPEC_NSEC:
-		if (unit == DT_DUR_NANOS) {
-			secs = dt_dtdur_count(dur);
-		} else if (unit == DT_DUR_SECONDS) {
-			secs = dt_dtdur_count(dur) * 1000000000;
-		} else {
+		if (unit != DT_DUR_NANOS && unit != DT_DUR_SECONDS) {
 			return 0;
 		}
-		i = put_int(buf, bsz, secs);
+		i = put_int(buf, bsz, dt_dtdur_count(dur));
+		if (unit == DT_DUR_SECONDS && dt_dtdur_count(dur) != 0) {
+			/* whole seconds in nanoseconds, exact beyond 64 bits */
+			i += put_str(buf + i, bsz - i, "000000000", 9);
+		}
 		return i + put_str(buf + i, bsz - i, real ? "rns" : "ns", real ? 3 : 2);
 	case DT_SPEC_EPOCH:
 		if (unit == DT_DUR_NONE) {
@@ -1363,7 +1363,7 @@ dt_dtdur_t dt_strpdtdur(const char *str, const char **ep)
 
 size_t dt_strfddur(char *buf, size_t bsz, const char *fmt, dt_ddur_t dur)
 {
-	strpd_card_t card{};
+	dur_card_t card{};
 
 	if (buf == nullptr || bsz == 0) {
 		return 0;
@@ -1390,7 +1390,7 @@ size_t dt_strfddur(char *buf, size_t bsz, const char *fmt, dt_ddur_t dur)
 
 size_t dt_strfdtdur(char *buf, size_t bsz, const char *fmt, dt_dtdur_t dur)
 {
-	strpd_card_t card{};
+	dur_card_t card{};
 
 	if (buf == nullptr || bsz == 0) {
 		return 0;

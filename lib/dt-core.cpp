@@ -1,6 +1,7 @@
 // dt-core: datetimes, "now", the base date, epoch seconds, and datetime
 // arithmetic, differences and order.
 #include <kalvo/dt-core.h>
+#include "date-core-internal.h"
 #include "dt-core-internal.h"
 
 #include <sys/time.h>
@@ -109,11 +110,11 @@ dt_dt_t daisy_of_unix(int64_t s, uint32_t ns)
 // date denotes no day.
 bool date_unix(dt_dt_t dt, int64_t *s)
 {
-	dt_daisy_t dc = dt_conv_to_daisy(dt.d);
-	if (dc == 0U) {
+	int64_t dc;
+	if (!__date_daycount(dt.d, &dc)) {
 		return false;
 	}
-	*s = (int64_t)dc * kDaySecs - kDaisyUnix + (dt_dt_has_time(dt) ? secs_of_day(dt.t) : 0);
+	*s = dc * kDaySecs - kDaisyUnix + (dt_dt_has_time(dt) ? secs_of_day(dt.t) : 0);
 	return true;
 }
 

@@ -187,6 +187,27 @@ kvt_range_t kvt_rabbr_wday = rabbr_wday_dflt;
 kvt_range_t kvt_rlong_mon = rlong_mon_dflt;
 kvt_range_t kvt_rabbr_mon = rabbr_mon_dflt;
 
+namespace {
+
+/* The first line of [file, end) that is exactly the LEN bytes of NAME
+ * (ended by a newline), or null. */
+const char *find_line(const char *file, const char *end, const char *name, size_t len)
+{
+	for (const char *p = file; len > 0 && p < end;) {
+		const char *nl = (const char *)memchr(p, '\n', (size_t)(end - p));
+		if (nl == nullptr) {
+			break;
+		}
+		if ((size_t)(nl - p) == len && memcmp(p, name, len) == 0) {
+			return p;
+		}
+		p = nl + 1;
+	}
+	return nullptr;
+}
+
+}  // namespace
+
 int __setlocale(const char *name, size_t len, dt_locale_setter_t setter)
 {
 	const char *path = getenv("LOCALE_FILE");
@@ -195,11 +216,13 @@ int __setlocale(const char *name, size_t len, dt_locale_setter_t setter)
 	if (path == nullptr || *path == '\0') {
 		path = KALVO_LOCALE_FILE;
 	}
-	const int fd = open(path, O_RDONLY | O_CLOEXEC);
+	/* without blocking, so that a FIFO cannot hold the process in open;
+	 * anything but a regular file counts as missing */
+	const int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
 	if (fd < 0) {
 		return -1;
 	}
-	if (fstat(fd, &st) < 0 || st.st_size <= 0) {
+	if (fstat(fd, &st) < 0 || !S_ISREG(st.st_mode) || st.st_size <= 0) {
 		close(fd);
 		return -1;
 	}
@@ -211,12 +234,11 @@ int __setlocale(const char *name, size_t len, dt_locale_setter_t setter)
 	}
 	const char *file = (const char *)map;
 	const char *end = file + fsz;
-	const char *hit = (const char *)memmem(file, fsz, name, len);
+	const char *hit = find_line(file, end, name, len);
 	const char **tbl[4];
 
-	/* the name must end its line; the four name lines follow */
-	if (hit != nullptr && (size_t)(end - hit) > len && hit[len] == '\n' &&
-	    take_lines(hit + len + 1, end, tbl)) {
+	/* the four name lines follow the name's line */
+	if (hit != nullptr && take_lines(hit + len + 1, end, tbl)) {
 		/* the file lists abbreviated names before long ones */
 		setter(tbl[1], tbl[0], tbl[3], tbl[2]);
 	}

@@ -238,7 +238,11 @@ DT_EXPORT dt_date_t dt_dconv(dt_dtyp_t target, dt_date_t d);
 /* Today's UTC date in the given encoding. */
 DT_EXPORT dt_date_t dt_date(dt_dtyp_t typ);
 
-/* Arithmetic. */
+/* Arithmetic. A step that would carry the date past the ends of what its
+ * encoding holds (before year 1 or after year 4095, after year 65535 for
+ * yd, outside the day counts DT_DAISY_MIN-DT_DAISY_MAX) gives the date's own
+ * encoding and flags with payload 0, which denotes no date (as dt_dconv
+ * gives a date it cannot convert); it never wraps into another era. */
 DT_EXPORT dt_date_t dt_dadd(dt_date_t d, dt_ddur_t dur);
 DT_EXPORT dt_date_t dt_dadd_d(dt_date_t d, int n);
 DT_EXPORT dt_date_t dt_dadd_b(dt_date_t d, int n);

@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <cinttypes>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
@@ -39,15 +40,25 @@ bool is_blank(char c)
 	return c == ' ' || c == '\t';
 }
 
+// Whether a timestamp fits every column: its Unix second of 23:59:59, which
+// leaps_s writes as an unsigned literal, lies from 0 up to below the
+// INT32_MAX that ends the column; its day then lies inside the day counts
+// of the date columns.
+bool timestamp_fits(long t)
+{
+	return t >= ntp_unix_offset && t < ntp_unix_offset + INT32_MAX;
+}
+
 // Reads "TIMESTAMP<blanks>CORRECTION" at the start of a line; the correction
 // only when it is needed. Any run of blanks and tabs separates the fields, so
 // both the published TAB-separated form and the blank-separated copies read.
+// Numbers that do not fit the columns make the line unreadable.
 bool read_entry(const char *line, bool need_corr, entry *e)
 {
 	char *end;
 	errno = 0;
 	e->t = std::strtol(line, &end, 10);
-	if (end == line || e->t == -1 || errno == ERANGE) {
+	if (end == line || e->t == -1 || errno == ERANGE || !timestamp_fits(e->t)) {
 		return false;
 	}
 	if (!need_corr) {
@@ -60,8 +71,9 @@ bool read_entry(const char *line, bool need_corr, entry *e)
 		end++;
 	}
 	const char *start = end;
+	errno = 0;
 	e->corr = std::strtol(start, &end, 10);
-	return end != start;
+	return end != start && errno != ERANGE && e->corr >= INT32_MIN && e->corr <= INT32_MAX;
 }
 
 uint32_t day_value(column what, long t)

@@ -88,6 +88,31 @@ std::string protect(std::string_view text)
 	return out;
 }
 
+// Names and positional texts travel as they are, inside m4 quotes and then
+// inside the generated header's raw strings. That is safe for a text whose
+// brackets pair up (so the quotes end where the stream ends them), which
+// holds no NUL byte (so it is written whole) and never ends a raw string;
+// an argument name, which stands in a comma-separated list, also needs to
+// be free of commas.
+bool carriable(std::string_view text, bool in_list = false)
+{
+	size_t depth = 0;
+	for (char c : text) {
+		if (c == '\0' || (in_list && c == ',')) {
+			return false;
+		}
+		if (c == '[') {
+			depth++;
+		} else if (c == ']') {
+			if (depth == 0) {
+				return false;
+			}
+			depth--;
+		}
+	}
+	return depth == 0 && text.find(")clopt\"") == std::string_view::npos;
+}
+
 // Appending never aborts the run: a text that cannot grow is emptied.
 void append(std::string &text, std::string_view more)
 {
@@ -140,10 +165,13 @@ public:
 		std::fputs("changequote([,])dnl\ndivert([-1])\n", out_);
 	}
 
-	void line(std::string_view line)
+	// False when the line holds a name or positional text that cannot be
+	// carried into the stream; the run must then stop.
+	bool line(std::string_view line)
 	{
+		lineno_++;
 		if (!line.empty() && line[0] == '#') {
-			return;
+			return true;
 		}
 		switch (mode_) {
 		case mode::idle:
@@ -157,6 +185,12 @@ public:
 			free_text_step(line);
 			break;
 		}
+		return !refused_;
+	}
+
+	size_t lineno() const
+	{
+		return lineno_;
 	}
 
 	void finish()
@@ -291,6 +325,9 @@ private:
 		}
 		usage_.posargs = posargs;
 		usage_.pending = true;
+		if (!carriable(umbrella_) || !carriable(usage_.command) || !carriable(usage_.posargs)) {
+			refused_ = true;
+		}
 	}
 
 	void option_step(std::string_view line)
@@ -407,6 +444,10 @@ private:
 		}
 		opt.desc = text.substr(i);
 		opt.pending = true;
+		if (!carriable(std::string_view(&opt.short_name, opt.short_name ? 1 : 0)) ||
+		    !carriable(opt.long_name) || !carriable(opt.arg, true)) {
+			refused_ = true;
+		}
 		option_ = std::move(opt);
 		return true;
 	}
@@ -505,6 +546,8 @@ private:
 	}
 
 	FILE *out_;
+	size_t lineno_ = 0;
+	bool refused_ = false;
 	mode mode_ = mode::idle;
 	std::string umbrella_;
 	bool has_umbrella_ = false;
@@ -537,13 +580,19 @@ int main(int argc, char *argv[])
 	char *buf = nullptr;
 	size_t cap = 0;
 	ssize_t len;
-	while ((len = getline(&buf, &cap, in)) >= 0) {
-		t.line(std::string_view(buf, static_cast<size_t>(len)));
+	bool ok = true;
+	while (ok && (len = getline(&buf, &cap, in)) >= 0) {
+		ok = t.line(std::string_view(buf, static_cast<size_t>(len)));
 	}
-	t.finish();
 	std::free(buf);
 	if (in != stdin) {
 		std::fclose(in);
 	}
+	if (!ok) {
+		std::fprintf(stderr, "line %zu: cannot protect a name or positional text with unpaired brackets, "
+				     "a NUL byte, `)clopt\"' or a comma in an argument name\n", t.lineno());
+		return 1;
+	}
+	t.finish();
 	return 0;
 }

@@ -45,23 +45,25 @@ m4_define([clopt_setopt_allow_unknown_dash], [clopt_stmt([p.allow_unknown_dash()
 m4_define([clopt_setopt_allow_unknown_dashdash], [clopt_stmt([p.allow_unknown_dashdash();])])
 
 # clopt_add_option(id, short, long, kind) with kind "auto", "flag" or
-# "arg, NAME[, mul][, opt]"; help and version need no field.
+# "arg, NAME[, mul][, opt]"; help and version need no field. The kind stays
+# quoted: NAME is cut out of it as quoted text, never expanded.
 m4_define([clopt_add_option],
 [m4_ifelse([$4], [auto], [clopt_auto_option([$1], [$2], [$3])],
 	[$1], [help], [clopt_auto_option([$1], [$2], [$3])],
 	[$1], [version], [clopt_auto_option([$1], [$2], [$3])],
 	[$4], [flag], [clopt_flag_option([$1], [$2], [$3])],
-	[clopt_arg_option([$1], [$2], [$3], $4)])])
+	[clopt_arg_option([$1], [$2], [$3], m4_regexp([$4], [^arg, \([^,]*\)], [[\1]]), [$4])])])
 m4_define([clopt_names], ["$1", clopt_text([[$2]]), clopt_text([[$3]])])
 m4_define([clopt_auto_option], [clopt_stmt([p.option(clopt_names([$1], [$2], [$3]));])])
 m4_define([clopt_flag_option],
 [clopt_field([unsigned $1_given])clopt_stmt([p.option(clopt_names([$1], [$2], [$3]), &a->clopt_scope[]$1_given);])])
-m4_define([clopt_optional], [m4_ifelse(m4_index([$1], [opt]), [-1], [false], [true])])
+# clopt_arg_option(id, short, long, NAME, kind)
+m4_define([clopt_optional], [m4_ifelse(m4_index([$1], [, opt]), [-1], [false], [true])])
 m4_define([clopt_arg_option],
-[m4_ifelse(m4_index([$6 $7], [mul]), [-1],
-[clopt_field([const char *$1_arg])clopt_stmt([p.option(clopt_names([$1], [$2], [$3]), clopt_text([[$5]]), clopt_optional([$6 $7]), &a->clopt_scope[]$1_arg);])],
+[m4_ifelse(m4_index([$5], [, mul]), [-1],
+[clopt_field([const char *$1_arg])clopt_stmt([p.option(clopt_names([$1], [$2], [$3]), clopt_text([[$4]]), clopt_optional([$5]), &a->clopt_scope[]$1_arg);])],
 [clopt_field([const char **$1_args])clopt_field([size_t $1_nargs])m4_divert(3)	free(a->clopt_scope[]$1_args);
-m4_divert(-1)clopt_stmt([p.option(clopt_names([$1], [$2], [$3]), clopt_text([[$5]]), clopt_optional([$6 $7]), &a->clopt_scope[]$1_args, &a->clopt_scope[]$1_nargs);])])])
+m4_divert(-1)clopt_stmt([p.option(clopt_names([$1], [$2], [$3]), clopt_text([[$4]]), clopt_optional([$5]), &a->clopt_scope[]$1_args, &a->clopt_scope[]$1_nargs);])])])
 
 m4_changequote()m4_include(CLOPT_STREAM)m4_dnl
 m4_changequote(<@,@>)m4_dnl

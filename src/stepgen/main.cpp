@@ -216,17 +216,12 @@ bool complete_endpoints(run &r)
 	return true;
 }
 
-// Date-only ymd sequences in days, business days or weeks run on day
-// counts, where each step is one addition.
-bool steps_on_day_counts(const run &r)
+// Whether a duration moves a day count as it moves a ymd date: days,
+// business days, weeks, and day-only shaped differences.
+bool day_count_duration_p(dt_dtdur_t dur)
 {
-	const sequence &s = r.seq;
-	if (stepgen::kind_of(s.fst) != value_kind::date || dt_dt_typ(s.fst) != DT_YMD || s.nite != 1) {
-		return false;
-	}
-	dt_dtdur_t inc = s.ite[0];
-	uint32_t shape = static_cast<uint32_t>(inc.d >> 32);
-	switch (dt_dtdur_unit(inc)) {
+	uint32_t shape = static_cast<uint32_t>(dur.d >> 32);
+	switch (dt_dtdur_unit(dur)) {
 	case DT_DUR_DAYS:
 	case DT_DUR_BDAYS:
 	case DT_DUR_WEEKS:
@@ -238,6 +233,59 @@ bool steps_on_day_counts(const run &r)
 	default:
 		return false;
 	}
+}
+
+// Date-only ymd sequences in days, business days or weeks run on day
+// counts, where each step is one addition. An alternative increment in
+// calendar units keeps the sequence on its dates, where it moves them.
+bool steps_on_day_counts(const run &r)
+{
+	const sequence &s = r.seq;
+	if (stepgen::kind_of(s.fst) != value_kind::date || dt_dt_typ(s.fst) != DT_YMD || s.nite != 1 ||
+	    !day_count_duration_p(s.ite[0])) {
+		return false;
+	}
+	for (size_t i = 0; i < s.naltite; i++) {
+		if (!day_count_duration_p(s.altite[i])) {
+			return false;
+		}
+	}
+	return true;
+}
+
+// The sign of the first duration that moves: the way an increment points.
+int increment_sign(const dt_dtdur_t *durs, size_t n)
+{
+	for (size_t i = 0; i < n; i++) {
+		if (!zero_duration_p(durs[i])) {
+			return dt_dtdur_neg_p(durs[i]) ? -1 : 1;
+		}
+	}
+	return 0;
+}
+
+// Whether v can be shown at all: the default format of the output calendar
+// prints something for it. (A --format may print nothing on purpose.)
+bool printable_p(const run &r, dt_dt_t v)
+{
+	char buf[256];
+	dt_dt_t out = dt_dt_typ(v) != r.out_typ ? dt_dtconv(r.out_typ, v) : v;
+	return dt_strfdt(buf, sizeof(buf), nullptr, out) > 0;
+}
+
+// FIRST and LAST must be values the output can show; otherwise the values
+// between them could not be printed either.
+bool printable_endpoints(const run &r)
+{
+	char **pos = r.args.posargs;
+	size_t npos = r.args.nposargs;
+	const char *bad = !printable_p(r, r.seq.fst) ? pos[0]
+		: npos > 1 && !printable_p(r, r.seq.lst) ? pos[npos - 1]
+		: nullptr;
+	if (bad != nullptr && !r.quiet) {
+		error("`%s' lies beyond the values that can be printed", bad);
+	}
+	return bad == nullptr;
 }
 
 // Set-up after the options: endpoints, defaults, direction and start.
@@ -254,13 +302,19 @@ bool set_up(run &r, dt_dt_t *start)
 
 	value_kind read_kind = stepgen::kind_of(s.fst);
 	if (npos < 3 && (read_kind == value_kind::date || read_kind == value_kind::datetime)) {
-		default_increment = dt_make_dtdur(DT_DUR_DAYS, 1);
+		// one calendar day from a Friday leaves a business-day date on
+		// that Friday, so business-day dates step by business days
+		dt_durtyp_t unit = dt_dt_typ(s.fst) == DT_BIZDA ? DT_DUR_BDAYS : DT_DUR_DAYS;
+		default_increment = dt_make_dtdur(unit, 1);
 	}
 	if (!complete_endpoints(r)) {
 		return false;
 	}
 	r.out_typ = dt_dt_typ(s.fst);
 	r.kind = stepgen::kind_of(s.fst);
+	if (!printable_endpoints(r)) {
+		return false;
+	}
 
 	if (npos < 3 && dt_dt_typ(s.fst) == DT_YMD) {
 		dt_ymd_t ymd = dt_date_payload(s.fst.d);
@@ -289,16 +343,22 @@ bool set_up(run &r, dt_dt_t *start)
 
 	// The direction: for times the sign of the increment, which must move
 	// the clock that way; otherwise a trial step from FIRST (dir still 0,
-	// so the skip adjustment applies the alternative increment once).
+	// so the skip adjustment applies the alternative increment once). A
+	// trial step past the calendar's ends points the way of the increment;
+	// a FIRST equal to LAST is the whole sequence, whatever the step does.
+	bool single = stepgen::order(s.fst, s.lst) == 0;
 	if (r.kind == value_kind::time) {
 		s.dir = dt_dtdur_neg_p(s.ite[0]) ? -1 : 1;
-		if (stepgen::order(stepgen::add_durations(s.fst, s.ite, s.nite), s.fst) != s.dir) {
+		if (!single && stepgen::order(stepgen::add_durations(s.fst, s.ite, s.nite), s.fst) != s.dir) {
 			s.dir = 0;
 		}
 	} else {
-		dt_dt_t trial = stepgen::skip_adjust(s, stepgen::add_durations(s.fst, s.ite, s.nite));
+		dt_dt_t trial = stepgen::skip_adjust(s, stepgen::add_durations(s.fst, s.ite, s.nite), s.dir);
 		int cmp = stepgen::order(trial, s.fst);
-		s.dir = cmp == 1 || cmp == -1 ? cmp : 0;
+		s.dir = stepgen::no_value_p(trial) ? increment_sign(s.ite, s.nite)
+			: cmp == 1 || cmp == -1 ? cmp
+			: single ? 1
+			: 0;
 	}
 	if (s.dir == 0) {
 		return refuse_naught(r);
@@ -314,17 +374,27 @@ bool set_up(run &r, dt_dt_t *start)
 	return true;
 }
 
-// Prints the sequence from START; a step that stops moving ends the run.
+// Prints the sequence from START; a step that stops moving ends the run, and
+// so does reaching LAST, beyond which nothing is in range.
 void print_sequence(run &r, dt_dt_t start)
 {
 	const sequence &s = r.seq;
-	dt_dt_t v = stepgen::skip_adjust(s, start);
+	dt_dt_t v = stepgen::skip_adjust(s, start, s.dir);
 	for (bool inside = stepgen::in_range(s, dt_fixup(v)); inside;) {
 		// values stepped on day counts print in the output calendar
 		dt_dt_t out = dt_dt_typ(v) != r.out_typ ? dt_dtconv(r.out_typ, v) : v;
-		dt_io_write(out, r.format, nullptr, '\n');
+		if (dt_io_write(out, r.format, nullptr, '\n') < 0 && !printable_p(r, v)) {
+			if (!r.quiet) {
+				error("a value of the sequence cannot be printed");
+			}
+			r.status = 1;
+			return;
+		}
+		if (stepgen::order(v, s.lst) == 0) {
+			return;
+		}
 
-		dt_dt_t next = stepgen::skip_adjust(s, stepgen::add_durations(v, s.ite, s.nite));
+		dt_dt_t next = stepgen::skip_adjust(s, stepgen::add_durations(v, s.ite, s.nite), s.dir);
 		inside = stepgen::in_range(s, dt_fixup(next));
 		if (inside && stepgen::order(next, v) != s.dir) {
 			refuse_naught(r);

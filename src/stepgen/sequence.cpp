@@ -30,17 +30,26 @@ int64_t time_position(dt_dt_t v)
 	return day_counter(v) * ns_per_day + clock_ns(v.t);
 }
 
-// v plus one step whose result must move in the sequence's direction; a
-// step that does not leaves the loops below, and the main loop reports it.
-bool advance(const sequence &s, dt_dt_t *v, const dt_dtdur_t *durs, size_t n)
+// v plus one step whose result must move in direction dir; a step that does
+// not leaves the loops below, and the main loop reports it.
+bool advance(int dir, dt_dt_t *v, const dt_dtdur_t *durs, size_t n)
 {
 	dt_dt_t next = add_durations(*v, durs, n);
-	bool moved = order(next, *v) == s.dir;
+	bool moved = order(next, *v) == dir;
 	*v = next;
 	return moved;
 }
 
 } // namespace
+
+bool no_value_p(dt_dt_t v)
+{
+	dt_dttyp_t typ = dt_dt_typ(v);
+	if (typ >= DT_YMD && typ <= DT_MDN) {
+		return dt_date_payload(v.d) == 0U;
+	}
+	return typ == DT_UNK && !dt_dt_has_time(v);
+}
 
 value_kind kind_of(dt_dt_t v)
 {
@@ -77,7 +86,7 @@ int order(dt_dt_t a, dt_dt_t b)
 
 bool in_range(const sequence &s, dt_dt_t v)
 {
-	if (s.dir == 0) {
+	if (s.dir == 0 || no_value_p(v)) {
 		return false;
 	}
 	if (kind_of(v) != value_kind::time) {
@@ -94,7 +103,7 @@ bool in_range(const sequence &s, dt_dt_t v)
 	return end <= t && t <= f;
 }
 
-dt_dt_t skip_adjust(const sequence &s, dt_dt_t v)
+dt_dt_t skip_adjust(const sequence &s, dt_dt_t v, int step_dir)
 {
 	// nothing to skip and nothing to skip with: every value stays
 	if (s.ss == 0 && s.naltite == 0) {
@@ -105,14 +114,14 @@ dt_dt_t skip_adjust(const sequence &s, dt_dt_t v)
 	}
 	if (s.naltite > 0) {
 		// the alternative increment is added at least once
-		while (advance(s, &v, s.altite, s.naltite) && skipped(s, v) && in_range(s, v)) {
+		while (advance(s.dir, &v, s.altite, s.naltite) && skipped(s, v) && in_range(s, v)) {
 		}
 		return v;
 	}
 	if (s.nite == 0 || s.ss == 0) {
 		return v;
 	}
-	while (skipped(s, v) && in_range(s, v) && advance(s, &v, s.ite, s.nite)) {
+	while (skipped(s, v) && in_range(s, v) && advance(step_dir, &v, s.ite, s.nite)) {
 	}
 	return v;
 }
@@ -126,17 +135,24 @@ dt_dt_t start_from_last(sequence &s)
 	};
 	negate();
 	dt_dt_t v = s.lst;
+	if (kind_of(v) == value_kind::time) {
+		// a range that wraps past midnight reaches LAST's clock on the
+		// next (or, descending, the previous) day
+		int64_t f = clock_ns(s.fst.t), l = clock_ns(s.lst.t);
+		int32_t days = s.dir > 0 && l < f ? 1 : s.dir < 0 && l > f ? -1 : 0;
+		v.d = dt_date_set_payload(v.d, static_cast<uint32_t>(day_counter(v) + days));
+	}
 	if (in_range(s, v)) {
 		// walk back while each step moves back and stays in range
 		for (dt_dt_t prev = v;; prev = v) {
-			v = skip_adjust(s, add_durations(prev, s.ite, s.nite));
+			v = skip_adjust(s, add_durations(prev, s.ite, s.nite), -s.dir);
 			if (!in_range(s, v) || order(v, prev) != -s.dir) {
 				v = prev;
 				break;
 			}
 		}
 	}
-	v = skip_adjust(s, v);
+	v = skip_adjust(s, v, -s.dir);
 	negate();
 	return v;
 }

@@ -15,6 +15,10 @@ enum class value_kind { date, time, datetime, other };
 
 value_kind kind_of(dt_dt_t v);
 
+// Whether v is no value: a date that a step carried past the calendar's
+// ends (payload 0), or the zero value. Such a value ends a sequence.
+bool no_value_p(dt_dt_t v);
+
 struct sequence {
 	dt_dt_t fst{};
 	dt_dt_t lst{};
@@ -46,8 +50,11 @@ int order(dt_dt_t a, dt_dt_t b);
 bool in_range(const sequence &s, dt_dt_t v);
 
 // v, or, when it falls on a skipped weekday or out of the range, the value
-// reached by the alternative increment (or the increment) from it.
-dt_dt_t skip_adjust(const sequence &s, dt_dt_t v);
+// reached by the alternative increment (or the increment) from it. Steps of
+// the increment must move in step_dir (the sequence's direction, or the
+// opposite one while walking back from LAST), those of the alternative
+// increment in the sequence's direction.
+dt_dt_t skip_adjust(const sequence &s, dt_dt_t v, int step_dir);
 
 // The in-range value reached from LAST by going back in whole increments
 // as far as the range allows, skips applied.

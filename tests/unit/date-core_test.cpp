@@ -461,6 +461,13 @@ TEST(DateCoreAdd, RulesOfTheLibrary)
 	auto ymcw = [](unsigned y, unsigned m, unsigned c, unsigned w) { return dt_make_date(DT_YMCW, dt_make_ymcw(y, m, c, w)); };
 	auto bizda = [](unsigned y, unsigned m, unsigned bd) { return dt_make_date(DT_BIZDA, dt_make_bizda(y, m, bd)); };
 	auto dur = [](dt_durtyp_t u, int n) { return dt_make_ddur(u, n); };
+	auto ywd = [](unsigned y, unsigned c, unsigned w) {
+		// 4 January is in ISO week 1 of its year
+		int hang = facts((chr::sys_days{chr::year{(int)y} / 1 / 4} - kDaisy0).count()).hang;
+		return dt_make_date(DT_YWD, dt_make_ywd(y, c, w, hang));
+	};
+	auto yd = [](unsigned y, int d) { return dt_make_date(DT_YD, dt_make_yd(y, d)); };
+	auto none = [](dt_dtyp_t t) { return dt_make_date(t, 0U); };
 	struct {
 		dt_date_t d;
 		dt_ddur_t dur;
@@ -474,7 +481,6 @@ TEST(DateCoreAdd, RulesOfTheLibrary)
 		{ymd_date(2012, 1, 31), dur(DT_DUR_MONTHS, -25), ymd_date(2009, 12, 31)},
 		{ymd_date(2012, 11, 30), dur(DT_DUR_QUARTERS, 1), ymd_date(2013, 2, 30)},
 		{ymd_date(2012, 2, 29), dur(DT_DUR_YEARS, 1), ymd_date(2013, 2, 29)},
-		{ymd_date(4095, 2, 1), dur(DT_DUR_YEARS, 1), ymd_date(0, 2, 1)},
 		{ymd_date(2012, 0, 5), dur(DT_DUR_MONTHS, 1), ymd_date(2012, 1, 5)},
 		{ymcw(2012, 1, 5, 1), dur(DT_DUR_MONTHS, 1), ymcw(2012, 2, 5, 1)},
 		{bizda(2012, 1, 22), dur(DT_DUR_MONTHS, 1), bizda(2012, 2, 22)},
@@ -513,6 +519,46 @@ TEST(DateCoreAdd, RulesOfTheLibrary)
 		{dt_make_date(DT_BIZSI, 77) | DT_FIX_BIT, dur(DT_DUR_DAYS, 1), DT_FIX_BIT},
 		{dt_make_date((dt_dtyp_t)12, 77), dur(DT_DUR_MONTHS, 1), 0U},
 		{dt_make_date(DT_BIZSI, 77), dur(DT_DUR_DAYS, 0), dt_make_date(DT_BIZSI, 77)},
+		// a step that leaves the years an encoding holds (1-4095, 1-65535
+		// for yd, day counts 1-910674) gives its encoding with payload 0,
+		// which no date has, never a date of another era; the last steps
+		// inside still arrive
+		{ymd_date(4095, 11, 30), dur(DT_DUR_MONTHS, 1), ymd_date(4095, 12, 30)},
+		{ymd_date(4095, 12, 1), dur(DT_DUR_DAYS, 30), ymd_date(4095, 12, 31)},
+		{ymd_date(2012, 1, 1), dur(DT_DUR_YEARS, 2083), ymd_date(4095, 1, 1)},
+		{ymd_date(2012, 1, 1), dur(DT_DUR_YEARS, -2011), ymd_date(1, 1, 1)},
+		{ymd_date(1, 1, 2), dur(DT_DUR_DAYS, -1), ymd_date(1, 1, 1)},
+		// one step further gives no date
+		{ymd_date(4095, 12, 1), dur(DT_DUR_MONTHS, 1), none(DT_YMD)},
+		{ymd_date(4095, 11, 1), dur(DT_DUR_QUARTERS, 1), none(DT_YMD)},
+		{ymd_date(2012, 1, 1), dur(DT_DUR_YEARS, 3000), none(DT_YMD)},
+		{ymd_date(2012, 1, 1), dur(DT_DUR_YEARS, -2012), none(DT_YMD)},
+		{ymd_date(2012, 1, 1), dur(DT_DUR_MONTHS, INT32_MAX), none(DT_YMD)},
+		{ymd_date(2012, 1, 1), dur(DT_DUR_QUARTERS, INT32_MIN), none(DT_YMD)},
+		{ymd_date(2012, 1, 1), dur(DT_DUR_YEARS, INT32_MIN), none(DT_YMD)},
+		{ymd_date(4095, 12, 31), dur(DT_DUR_DAYS, 1), none(DT_YMD)},
+		{ymd_date(1, 1, 1), dur(DT_DUR_DAYS, -1), none(DT_YMD)},
+		{ymd_date(4095, 12, 29), dur(DT_DUR_BDAYS, 3), none(DT_YMD)},
+		{ymd_date(4095, 12, 25), dur(DT_DUR_WEEKS, 1), none(DT_YMD)},
+		{ymd_date(2012, 1, 1), dur(DT_DUR_DAYS, INT32_MIN), none(DT_YMD)},
+		{ymcw(4095, 12, 1, 1), dur(DT_DUR_MONTHS, 1), none(DT_YMCW)},
+		{ymcw(4095, 12, 4, 1), dur(DT_DUR_WEEKS, 2), none(DT_YMCW)},
+		{ymcw(1, 1, 1, 1), dur(DT_DUR_DAYS, -1), none(DT_YMCW)},
+		{bizda(4095, 12, __get_bdays(4095, 12)), dur(DT_DUR_BDAYS, 1), none(DT_BIZDA)},
+		{bizda(4095, 12, 1), dur(DT_DUR_YEARS, 1), none(DT_BIZDA)},
+		{bizda(1, 1, 1), dur(DT_DUR_DAYS, -3), none(DT_BIZDA)},
+		{ywd(4095, 10, 1), dur(DT_DUR_YEARS, 1), none(DT_YWD)},
+		{ywd(4095, 52, 1), dur(DT_DUR_WEEKS, 1), none(DT_YWD)},
+		{ywd(2, 1, 1), dur(DT_DUR_WEEKS, -60), none(DT_YWD)},
+		{yd(65535, 365), dur(DT_DUR_DAYS, 1), none(DT_YD)},
+		{yd(65535, 1), dur(DT_DUR_YEARS, 1), none(DT_YD)},
+		{yd(1, 1), dur(DT_DUR_YEARS, -1), none(DT_YD)},
+		{daisy_date(DT_DAISY_MAX), dur(DT_DUR_DAYS, 1), none(DT_DAISY)},
+		{daisy_date(DT_DAISY_MIN), dur(DT_DUR_WEEKS, -1), none(DT_DAISY)},
+		{daisy_date(DT_DAISY_MIN), dur(DT_DUR_DAYS, INT32_MAX), none(DT_DAISY)},
+		{dt_make_date(DT_LDN, DT_DAISY_MAX + DT_LDN_OFFSET), dur(DT_DUR_BDAYS, 2), none(DT_LDN)},
+		// flags stay with the date that is none
+		{ymd_date(4095, 12, 1) | DT_FIX_BIT, dur(DT_DUR_MONTHS, 1), none(DT_YMD) | DT_FIX_BIT},
 	};
 	for (const auto &c : cases) {
 		EXPECT_EQ(dt_dadd(c.d, c.dur), c.want) << std::hex << c.d << " + " << c.dur;

@@ -646,6 +646,15 @@ std::string strfdtdur(const char *fmt, dt_dtdur_t dur)
 	return std::string(buf, dt_strfdtdur(buf, sizeof buf, fmt, dur));
 }
 
+// A datetime in ymd with a clock.
+dt_dt_t ymdt(unsigned y, unsigned m, unsigned d, unsigned hh, unsigned mi, unsigned ss)
+{
+	dt_dt_t x{};
+	x.d = ymd(y, m, d) | DT_HAS_TIME_BIT;
+	x.t = dt_t_make(hh, mi, ss, 0);
+	return x;
+}
+
 TEST(DurationText, PrintingDateDurations)
 {
 	const struct {
@@ -735,12 +744,7 @@ TEST(DurationText, PrintingDatetimeDurations)
 		EXPECT_EQ(strfdtdur(c.fmt, c.dur), c.out);
 	}
 	// a date-shaped difference with a clock part takes the datetime default
-	dt_dt_t x{}, y{};
-	x.d = ymd(2012, 1, 15) | DT_HAS_TIME_BIT;
-	x.t = dt_t_make(10, 0, 0, 0);
-	y.d = ymd(2012, 3, 20) | DT_HAS_TIME_BIT;
-	y.t = dt_t_make(12, 30, 5, 0);
-	const dt_dtdur_t diff = dt_dtdiff(DT_DUR_YMD, x, y);
+	const dt_dtdur_t diff = dt_dtdiff(DT_DUR_YMD, ymdt(2012, 1, 15, 10, 0, 0), ymdt(2012, 3, 20, 12, 30, 5));
 	ASSERT_EQ(dt_dtdur_clk(diff), 2 * 3600 + 30 * 60 + 5);
 	EXPECT_EQ(strfdtdur(nullptr, diff), "0-2-5T2:30:5");
 	EXPECT_EQ(strfdtdur("ymd", diff), "0-2-5T2:30:5");
@@ -750,6 +754,45 @@ TEST(DurationText, PrintingDatetimeDurations)
 	for (const char *t : texts) {
 		EXPECT_EQ(strfdtdur(nullptr, dt_strpdtdur(t, nullptr)), t);
 	}
+}
+
+// Counts at the ends of what a duration holds print exactly: weeks in days,
+// quarters in months, and the split into years and months or weeks and days
+// need more than 32 bits.
+TEST(DurationText, ExtremeCountsPrintExactly)
+{
+	auto floor_div = [](int64_t a, int64_t b) { return a / b - (a % b != 0 && (a < 0) != (b < 0)); };
+	const int32_t counts[] = {INT32_MAX, INT32_MIN, 400000000, 800000000, -400000000, 1};
+	for (int32_t n : counts) {
+		SCOPED_TRACE(n);
+		const int64_t n64 = n;
+		const std::string weeks_in_days = std::to_string(7 * n64);
+		const std::string quarters_in_months = std::to_string(3 * n64);
+		EXPECT_EQ(strfddur("%d", dt_make_ddur(DT_DUR_WEEKS, n)), weeks_in_days);
+		EXPECT_EQ(strfdtdur("%d", dt_make_dtdur(DT_DUR_WEEKS, n)), weeks_in_days);
+		EXPECT_EQ(strfddur("%m", dt_make_ddur(DT_DUR_QUARTERS, n)), quarters_in_months);
+		EXPECT_EQ(strfdtdur("%m", dt_make_dtdur(DT_DUR_QUARTERS, n)), quarters_in_months);
+		// days split into weeks and days, months into years and months
+		const int64_t w = floor_div(n64, 7), y = floor_div(n64, 12);
+		EXPECT_EQ(strfddur("%w %d", dt_make_ddur(DT_DUR_DAYS, n)),
+			  std::to_string(w) + ' ' + std::to_string(n64 - 7 * w));
+		EXPECT_EQ(strfddur("%Y %m", dt_make_ddur(DT_DUR_MONTHS, n)),
+			  std::to_string(y) + ' ' + std::to_string(n64 - 12 * y));
+		const int64_t qy = floor_div(3 * n64, 12);
+		EXPECT_EQ(strfdtdur("%Y %m", dt_make_dtdur(DT_DUR_QUARTERS, n)),
+			  std::to_string(qy) + ' ' + std::to_string(3 * n64 - 12 * qy));
+		const int64_t ww = floor_div(7 * n64, 7);
+		EXPECT_EQ(strfdtdur("%w %d", dt_make_dtdur(DT_DUR_WEEKS, n)), std::to_string(ww) + " 0");
+	}
+	// the nanoseconds of a seconds difference over four centuries exceed
+	// 64 bits and still print exactly
+	const dt_dtdur_t secs = dt_dtdiff(DT_DUR_SECONDS, ymdt(1700, 1, 1, 0, 0, 0), ymdt(2100, 1, 1, 0, 0, 1));
+	namespace chr = std::chrono;
+	const int64_t want = (chr::sys_days{chr::year{2100} / 1 / 1} - chr::sys_days{chr::year{1700} / 1 / 1}).count() * 86400 + 1;
+	ASSERT_EQ(dt_dtdur_count(secs), want);
+	EXPECT_EQ(strfdtdur("%N", secs), std::to_string(want) + "000000000ns");
+	EXPECT_EQ(strfdtdur("%N", dt_neg_dtdur(secs)), '-' + std::to_string(want) + "000000000ns");
+	EXPECT_EQ(strfdtdur("%N", dt_make_dtdur(DT_DUR_SECONDS, 0)), "0ns");
 }
 
 TEST(DurationText, PrintersTruncate)

@@ -333,6 +333,30 @@ TEST(DtEpoch, Examples)
 	EXPECT_EQ(dt_to_unix_epoch(ymd_only(2012, 13, 1)), 0);
 }
 
+// Every day of the years 1-4095 has its Unix seconds, also the days that lie
+// outside the day counts (before 1601, after May 4094), in every calendar.
+TEST(DtEpoch, DaysOutsideTheDayCounts)
+{
+	struct {
+		int y, m, d, hh, mi, ss;
+	} cases[] = {
+		{4094, 5, 5, 0, 0, 0}, {4094, 5, 6, 12, 30, 1}, {4095, 12, 31, 23, 59, 59},
+		{1600, 12, 31, 23, 59, 59}, {1000, 3, 1, 0, 0, 0}, {1, 1, 1, 0, 0, 0},
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.y);
+		int64_t want = unix_of(c.y, c.m, c.d, c.hh, c.mi, c.ss);
+		dt_dt_t dt = ymdt(c.y, c.m, c.d, c.hh, c.mi, c.ss);
+		EXPECT_EQ(dt_to_unix_epoch(dt), want);
+		for (dt_dttyp_t k : Kinds{DT_YMCW, DT_YWD, DT_YD}) {
+			dt_dt_t other = dt_dtconv(k, dt);
+			ASSERT_EQ(dt_dt_typ(other), k);
+			EXPECT_EQ(dt_to_unix_epoch(other), want) << k;
+		}
+		EXPECT_EQ(dt_dt_sexy(dt_dtconv(DT_SEXY, dt)), want);
+	}
+}
+
 // Leap-counting seconds: the correction of the list at every row boundary,
 // and the Unix seconds back.
 TEST(DtEpoch, LeapSecondCounts)

@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "dt-locale-internal.h"
@@ -222,6 +223,18 @@ TEST_F(DtLocale, UnusableFiles)
 	EXPECT_EQ(setflocale("de"), -1);
 	expect_builtin_input();
 	expect_builtin_output();
+	// a FIFO (whose opening would wait for a writer) and a directory are
+	// no locale files
+	unlink(path.c_str());
+	ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+	EXPECT_EQ(setilocale("de"), -1);
+	EXPECT_EQ(setflocale("de"), -1);
+	unlink(path.c_str());
+	ASSERT_EQ(mkdir(path.c_str(), 0700), 0);
+	EXPECT_EQ(setilocale("de"), -1);
+	rmdir(path.c_str());
+	expect_builtin_input();
+	expect_builtin_output();
 	// restoring needs no file at all
 	unlink(path.c_str());
 	EXPECT_EQ(setilocale(nullptr), 0);
@@ -237,7 +250,10 @@ TEST_F(DtLocale, EntriesNotLoaded)
 		const char *name;
 	} cases[] = {
 		{"name absent", de_entry, "fr"},
-		{"first hit not ending its line", cat({"Mai\tJuni\n", de_lines, "Mai\n", de_lines}), "Mai"},
+		{"name only inside another line", cat({"Mai\tJuni\n", de_lines}), "Mai"},
+		{"name only ending another line", cat({"xx\nA\tB\nAa\tBb\nC\nCc\nqq\tmyde\n", de_lines}), "de"},
+		{"name only beginning another line", cat({"de_DE\n", de_lines}), "de"},
+		{"name in another letter case", cat({"de_DE\n", de_lines}), "DE"},
 		{"last line without newline", de_entry.substr(0, de_entry.size() - 1), "de"},
 		{"too few lines", "de\nMo\nMontag\n", "de"},
 		{"name at the very end", "x\nde", "de"},
@@ -269,12 +285,30 @@ TEST_F(DtLocale, FileCutAnywhere)
 
 // The name is found wherever its bytes first occur; when that occurrence
 // ends a line, the four lines after it are taken.
-TEST_F(DtLocale, NameFoundInsideAnotherLine)
+// A name matches a whole line only: entries whose names contain it, or that
+// it occurs in, do not hide its own entry.
+TEST_F(DtLocale, NameMatchesAWholeLine)
 {
-	write(cat({"xx\nA\tB\nAa\tBb\nC\nCc\nqq\tmyde\n", de_lines}));
-	ASSERT_EQ(setilocale("de"), 0);
-	EXPECT_STREQ(kvt_long_wday[1], "Montag");
-	EXPECT_STREQ(kvt_long_mon[3], "März");
+	const std::string other = "Lu\tMa\tMe\tJe\tVe\tSa\tDi\nLundi\nJan\nJanvier\n";
+	const std::string files[] = {
+		cat({"de_DE.UTF-8\n", other, "de_DE\n", de_lines}),
+		cat({"Mai\tJuni\n", other, "de_DE\n", de_lines}),
+		cat({"xde_DE\n", other, "de_DE\n", de_lines}),
+	};
+	for (const auto &f : files) {
+		write(f);
+		ASSERT_EQ(setilocale("de_DE"), 0);
+		EXPECT_STREQ(kvt_long_wday[1], "Montag");
+		EXPECT_STREQ(kvt_long_mon[3], "März");
+		ASSERT_EQ(setilocale(nullptr), 0);
+	}
+	// the name on the file's first line, and an entry later in the file
+	write(cat({"de_DE.UTF-8\n", other, "fr\n", other}));
+	ASSERT_EQ(setilocale("de_DE.UTF-8"), 0);
+	EXPECT_STREQ(kvt_long_wday[1], "Lundi");
+	ASSERT_EQ(setilocale(nullptr), 0);
+	ASSERT_EQ(setilocale("fr"), 0);
+	EXPECT_STREQ(kvt_long_mon[1], "Janvier");
 }
 
 TEST_F(DtLocale, LineShapes)
