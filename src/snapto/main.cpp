@@ -146,12 +146,30 @@ bool read_name(run &r, const char *arg)
 
 enum class spec_read { ok, not_spec, failed };
 
+// Whether the duration text at P (or the argument it continues, with SIGN)
+// asks for downward rounding by a "-".
+bool minus_prefix(const char *p, int32_t sign)
+{
+	if (sign != 0) {
+		return sign == -1;
+	}
+	p += std::strspn(p, "\t\n Pp");
+	return *p == '-' || (*p == '/' && p[1] == '-');
+}
+
 // Reads every rounding specification of ARG.
 spec_read read_spec(run &r, const char *arg)
 {
 	do {
+		const char *piece = r.st.cont != nullptr ? r.st.cont : arg;
+		const int32_t sign = r.st.sign;
 		if (dt_io_strpdtdur(&r.st, arg) == 0) {
-			if (!validate(r.st.durs[r.st.ndurs - 1], arg)) {
+			dt_dtdur_t &dur = r.st.durs[r.st.ndurs - 1];
+			// a clock count of 0 keeps no sign: "-0h" still rounds down
+			if (dt_dtdur_clock_unit_p(dur) && dt_dtdur_count(dur) == 0 && minus_prefix(piece, sign)) {
+				dur.d |= DT_DTDUR_NEG_BIT;
+			}
+			if (!validate(dur, arg)) {
 				return spec_read::failed;
 			}
 			continue;

@@ -25,58 +25,147 @@ int64_t floor_mod(int64_t a, int64_t b)
 	return r < 0 ? r + b : r;
 }
 
-// Day counts: 1 is 1601-01-01, a Monday.
+// Days are counted from 1970-01-01 (a Thursday) on the proleptic Gregorian
+// calendar, through all the years the year-month encodings hold; no_day
+// stands for a date that denotes no day.
+constexpr int64_t no_day = INT64_MIN;
+
+struct civil {
+	int64_t y;
+	unsigned m;
+	unsigned d;
+};
+
+int64_t days_from_civil(int64_t y, unsigned m, unsigned d)
+{
+	y -= m <= 2;
+	const int64_t era = (y >= 0 ? y : y - 399) / 400;
+	const auto yoe = static_cast<unsigned>(y - era * 400);
+	const unsigned doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
+	const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+	return era * 146097 + static_cast<int64_t>(doe) - 719468;
+}
+
+civil civil_from_days(int64_t z)
+{
+	z += 719468;
+	const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+	const auto doe = static_cast<unsigned>(z - era * 146097);
+	const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+	const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+	const unsigned mp = (5 * doy + 2) / 153;
+	const unsigned m = mp < 10 ? mp + 3 : mp - 9;
+	return {static_cast<int64_t>(yoe) + era * 400 + (m <= 2), m, doy - (153 * mp + 2) / 5 + 1};
+}
+
 dt_dow_t wday_of(int64_t day)
 {
-	return static_cast<dt_dow_t>(floor_mod(day - 1, 7) + 1);
+	return static_cast<dt_dow_t>(floor_mod(day + 3, 7) + 1);
 }
 
-bool day_ok(int64_t day)
+bool year_ok(int64_t y)
 {
-	return day >= DT_DAISY_MIN && day <= DT_DAISY_MAX;
+	return y >= 1 && y <= 4095;
 }
 
-int64_t day_of_ymd(unsigned y, unsigned m, unsigned d)
+unsigned mdays(int64_t y, unsigned m)
 {
-	return dt_conv_to_daisy(dt_make_date(DT_YMD, dt_make_ymd(y, m, d)));
+	return __get_mdays(static_cast<unsigned>(y), m);
 }
 
-// Day count of the first day of month U, counted from January of year 0;
-// 0 outside the calendar.
+// The first day of month U, counted from January of year 0.
 int64_t first_of_month(int64_t u)
 {
-	if (u < 12 || u >= 4096 * 12) {
-		return 0;
-	}
-	return day_of_ymd(static_cast<unsigned>(u / 12), static_cast<unsigned>(u % 12 + 1), 1);
+	return days_from_civil(u / 12, static_cast<unsigned>(u % 12 + 1), 1);
 }
 
-// The flag and parameter bits of a date word that a new date keeps.
+// Weekdays of the month before day D.
+unsigned bdays_before(int64_t first, unsigned d)
+{
+	unsigned n = 0;
+	for (unsigned i = 0; i + 1 < d; i++) {
+		n += wday_of(first + i) < DT_SATURDAY;
+	}
+	return n;
+}
+
+// The day a date denotes.
+int64_t day_of(dt_date_t d)
+{
+	const uint32_t p = dt_date_payload(d);
+	switch (dt_date_typ(d)) {
+	case DT_YMD: {
+		unsigned y = dt_ymd_y(p), m = dt_ymd_m(p), md = dt_ymd_d(p);
+		if (!year_ok(y) || m < 1 || m > 12 || md < 1) {
+			return no_day;
+		}
+		return days_from_civil(y, m, md < mdays(y, m) ? md : mdays(y, m));
+	}
+	case DT_YMCW: {
+		unsigned y = dt_ymcw_y(p), m = dt_ymcw_m(p), c = dt_ymcw_c(p), w = dt_ymcw_w(p);
+		if (!year_ok(y) || m < 1 || m > 12 || c < 1 || w < 1) {
+			return no_day;
+		}
+		int64_t first = days_from_civil(y, m, 1);
+		int64_t day = first + (w - wday_of(first) + 7) % 7 + (c - 1) * int64_t{7};
+		// a fifth weekday the month does not have is its last one
+		return day < first + mdays(y, m) ? day : day - 7;
+	}
+	case DT_BIZDA: {
+		unsigned y = dt_bizda_y(p), m = dt_bizda_m(p), bd = dt_bizda_bd(p);
+		if (dt_date_param(d) != 0U) {
+			break;
+		}
+		if (!year_ok(y) || m < 1 || m > 12 || bd < 1) {
+			return no_day;
+		}
+		unsigned last = __get_bdays(y, m);
+		bd = bd < last ? bd : last;
+		int64_t day = days_from_civil(y, m, 1);
+		for (unsigned n = 0;; day++) {
+			n += wday_of(day) < DT_SATURDAY;
+			if (n == bd) {
+				return day;
+			}
+		}
+	}
+	default:
+		break;
+	}
+	dt_daisy_t x = dt_conv_to_daisy(d);
+	return x == 0 ? no_day : static_cast<int64_t>(x) - DT_DAISY_UNIX;
+}
+
+// The flag bits of a date word that a new date keeps.
 constexpr uint64_t flag_bits = 0xFFF0U;
 
 // DAY in encoding ENC with the flags of ORIG; a business-day date on a
 // Saturday or Sunday as a year-month-day date; 0 outside the calendar.
 dt_date_t date_of_day(dt_dtyp_t enc, int64_t day, dt_date_t orig)
 {
-	if (!day_ok(day)) {
+	const civil c = civil_from_days(day);
+	const auto y = static_cast<unsigned>(c.y);
+	dt_date_t res = 0U;
+	if (!year_ok(c.y)) {
 		return 0U;
 	}
-	dt_date_t x = dt_make_date(DT_DAISY, static_cast<uint32_t>(day));
-	dt_date_t res;
-	if (enc == DT_BIZDA) {
-		dt_date_t ymd = dt_dconv(DT_YMD, x);
-		int bd = dt_get_bday(ymd);
-		if (bd <= 0) {
-			res = ymd;
-		} else {
-			dt_ymd_t p = dt_date_payload(ymd);
-			res = dt_make_bizda_date(dt_make_bizda(dt_ymd_y(p), dt_ymd_m(p), static_cast<unsigned>(bd)), 0U);
-		}
+	const dt_dow_t w = wday_of(day);
+	if (enc == DT_YMD || (enc == DT_BIZDA && w >= DT_SATURDAY)) {
+		res = dt_make_date(DT_YMD, dt_make_ymd(y, c.m, c.d));
+	} else if (enc == DT_YMCW) {
+		res = dt_make_date(DT_YMCW, dt_make_ymcw(y, c.m, (c.d - 1) / 7 + 1, w));
+	} else if (enc == DT_BIZDA) {
+		unsigned bd = bdays_before(day - c.d + 1, c.d) + 1;
+		res = dt_make_bizda_date(dt_make_bizda(y, c.m, bd), 0U);
 	} else {
-		res = dt_dconv(enc, x);
-	}
-	if (dt_date_typ(res) == DT_UNK) {
-		return 0U;
+		int64_t x = day + DT_DAISY_UNIX;
+		if (x < DT_DAISY_MIN || x > DT_DAISY_MAX) {
+			return 0U;
+		}
+		res = dt_dconv(enc, dt_make_date(DT_DAISY, static_cast<uint32_t>(x)));
+		if (dt_date_typ(res) == DT_UNK) {
+			return 0U;
+		}
 	}
 	return (res & ~flag_bits) | (orig & flag_bits);
 }
@@ -183,7 +272,7 @@ dt_date_t round_bday(dt_date_t d, const rounding &r)
 // Day count of weekday W of ISO week K of ISO year Y.
 int64_t iso_week_day(int y, unsigned k, dt_dow_t w)
 {
-	int64_t jan4 = day_of_ymd(static_cast<unsigned>(y), 1, 4);
+	int64_t jan4 = days_from_civil(y, 1, 4);
 	return jan4 - (wday_of(jan4) - 1) + (int64_t{k} - 1) * 7 + (w - 1);
 }
 
@@ -207,8 +296,8 @@ dt_date_t round_isowk(dt_date_t d, const rounding &r)
 // Named weekday, any encoding.
 dt_date_t round_wday(dt_date_t d, unsigned target, const rounding &r)
 {
-	int64_t day = dt_conv_to_daisy(d);
-	if (day == 0 || target < 1 || target > 7) {
+	int64_t day = day_of(d);
+	if (day == no_day || target < 1 || target > 7) {
 		return d;
 	}
 	int w = wday_of(day);
@@ -229,9 +318,6 @@ dt_date_t round_wday(dt_date_t d, unsigned target, const rounding &r)
 int64_t block_start(int64_t u, dt_dtyp_t enc, dt_dow_t w)
 {
 	int64_t first = first_of_month(u);
-	if (first == 0) {
-		return 0;
-	}
 	dt_dow_t fw = wday_of(first);
 	switch (enc) {
 	case DT_YMCW:
@@ -246,8 +332,8 @@ int64_t block_start(int64_t u, dt_dtyp_t enc, dt_dow_t w)
 // Co-class months (STEP months a block) of the day DAY.
 int64_t round_months(int64_t day, int64_t step, dt_dtyp_t enc, dt_dow_t w, bool down)
 {
-	dt_ymd_t p = __daisy_to_ymd(static_cast<dt_daisy_t>(day));
-	int64_t u = int64_t{dt_ymd_y(p)} * 12 + dt_ymd_m(p) - 1;
+	civil c = civil_from_days(day);
+	int64_t u = c.y * 12 + c.m - 1;
 	u -= u % step;
 	int64_t b = block_start(u, enc, w);
 	if (!down && b < day) {
@@ -449,14 +535,14 @@ dt_dt_t round_one(dt_dt_t d, dt_dtdur_t dur, bool next)
 	if (!has_date) {
 		// a bare time has no day to carry into
 	} else if (cocl && coclass_date_unit(unit)) {
-		int64_t day = dt_conv_to_daisy(date);
-		if (day != 0) {
+		int64_t day = day_of(date);
+		if (day != no_day) {
 			day = round_coclass_date(day + carry, unit, count, orig, r.down);
 			date = date_of_day(dt_date_typ(orig), day, orig);
 		}
 	} else if (carry != 0) {
-		int64_t day = dt_conv_to_daisy(date);
-		date = day == 0 ? date : date_of_day(dt_date_typ(orig), day + carry, orig);
+		int64_t day = day_of(date);
+		date = day == no_day ? date : date_of_day(dt_date_typ(orig), day + carry, orig);
 	} else if (!cocl) {
 		const uint32_t raw = static_cast<uint32_t>(dur.d >> 32);
 		switch (unit) {
