@@ -137,6 +137,20 @@ dt_dt_t try_window(const char *line, const char *end, const char *from, const ch
 	return dt_dt_t{};
 }
 
+// The first byte of [P, END) in SET, or END; the byte at END is NUL. The
+// library's string scan is much faster than a byte loop, and a NUL inside
+// the text only makes it start again behind it.
+const char *next_of(const char *p, const char *end, const char *set)
+{
+	for (;;) {
+		p += std::strcspn(p, set);
+		if (p >= end || *p != '\0') {
+			return p;
+		}
+		p++;
+	}
+}
+
 // Character atoms: every hit of a needle character, by position.
 dt_dt_t find_char_atoms(const char *line, const char *end, const dt_grep_needle_t *n, size_t first,
 			const char **sp, const char **ep)
@@ -152,7 +166,7 @@ dt_dt_t find_char_atoms(const char *line, const char *end, const dt_grep_needle_
 	}
 	for (const char *p = line; p < end; p++) {
 		p = one_char ? static_cast<const char *>(std::memchr(p, set[0], static_cast<size_t>(end - p)))
-			     : xmempbrk(p, static_cast<size_t>(end - p), set);
+			     : next_of(p, end, set);
 		if (p == nullptr || p >= end) {
 			break;
 		}

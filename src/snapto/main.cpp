@@ -2,6 +2,7 @@
 // the lines of standard input, to the next or previous occurrence of
 // rounding specifications.
 
+#include <stdio_ext.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -350,8 +351,10 @@ int round_stream(run &r)
 	}
 	dt_grep_needle_t needle = build_needle(buf, cap, r.ifmts, r.nifmts);
 
+	// one thread: the output needs no locking
 	static char outbuf[1 << 16];
 	std::setvbuf(stdout, outbuf, _IOFBF, sizeof(outbuf));
+	__fsetlocking(stdout, FSETLOCKING_BYCALLER);
 	while (prchunk_fill(ctx) == 0) {
 		if (prchunk_cut_p(ctx)) {
 			// a line that does not fit the reader's buffer is left out
@@ -377,7 +380,6 @@ int round_stream(run &r)
 		}
 	}
 	std::fflush(stdout);
-	std::setvbuf(stdout, nullptr, _IOFBF, BUFSIZ);
 	free_prchunk(ctx);
 	if (buf != fixed_buf) {
 		std::free(buf);

@@ -427,17 +427,25 @@ dt_time_t round_clock(dt_time_t t, dt_dtdur_t dur, const rounding &r, int *carry
 	const dt_time_t low = t & 0xFU;
 	dt_durtyp_t unit = dt_dtdur_unit(dur);
 	if (dt_dtdur_slash(dur)) {
-		int64_t step = clock_step(unit, dt_dtdur_count(dur));
-		if (step == 0 || day_secs % step != 0) {
+		// within a day, in 32 bits: a stream rounds every line this way
+		int64_t step64 = clock_step(unit, dt_dtdur_count(dur));
+		if (step64 <= 0 || step64 > day_secs) {
 			return t;
 		}
-		int64_t secs = h * int64_t{3600} + m * int64_t{60} + s;
-		int64_t to = round_secs(secs, step, r);
-		if (to == secs) {
+		const auto step = static_cast<int32_t>(step64);
+		const auto secs = static_cast<int32_t>(h * 3600 + m * 60 + s);
+		const int32_t rem = secs % step;
+		if (static_cast<int32_t>(day_secs) % step != 0 || (rem == 0 && !r.next)) {
 			return t;
 		}
-		*carry = static_cast<int>(to >= 0 ? to / day_secs : -1);
-		to = floor_mod(to, day_secs);
+		int32_t to = r.down ? secs - (rem != 0 ? rem : step) : secs + step - rem;
+		if (to < 0) {
+			to += static_cast<int32_t>(day_secs);
+			*carry = -1;
+		} else if (to >= day_secs) {
+			to -= static_cast<int32_t>(day_secs);
+			*carry = 1;
+		}
 		return dt_t_pack(static_cast<unsigned>(to / 3600), static_cast<unsigned>(to / 60 % 60),
 				 static_cast<unsigned>(to % 60), 0) |
 		       low;
