@@ -59,6 +59,16 @@ struct walker {
 		}
 		move(static_cast<int>(a), static_cast<int>(b), kind);
 	}
+	// A weekday or month name (KIND at SLOT) in style ABBR of lengths R;
+	// its one-letter style is the kind twice as large, at SLOT + 3.
+	void name_of(unsigned abbr, int slot, uint16_t kind, kvt_range_t r)
+	{
+		if (abbr == DT_SPEC_ABBR_ONE) {
+			name(slot + 3, static_cast<uint16_t>(kind * 2U), 1, 1);
+		} else {
+			name(slot, kind, r.min, r.max);
+		}
+	}
 };
 
 // Name kinds by precedence: weekday name, month name, AM/PM, one-letter
@@ -327,20 +337,10 @@ dt_grep_atom_t calc_grep_atom(const char *fmt)
 			w.move(1, 10, KIND_DIGITS);
 			break;
 		case DT_SPEC_WDAY_NAME:
-			if (abbr == DT_SPEC_ABBR_ONE) {
-				w.name(3, DT_GREP_WDAY_ONE, 1, 1);
-			} else {
-				kvt_range_t r = abbr == DT_SPEC_ABBR_LONG ? kvt_rlong_wday : kvt_rabbr_wday;
-				w.name(0, DT_GREP_WDAY_NAME, r.min, r.max);
-			}
+			w.name_of(abbr, 0, DT_GREP_WDAY_NAME, abbr == DT_SPEC_ABBR_LONG ? kvt_rlong_wday : kvt_rabbr_wday);
 			break;
 		case DT_SPEC_MON_NAME:
-			if (abbr == DT_SPEC_ABBR_ONE) {
-				w.name(4, DT_GREP_MON_ONE, 1, 1);
-			} else {
-				kvt_range_t r = abbr == DT_SPEC_ABBR_LONG ? kvt_rlong_mon : kvt_rabbr_mon;
-				w.name(1, DT_GREP_MON_NAME, r.min, r.max);
-			}
+			w.name_of(abbr, 1, DT_GREP_MON_NAME, abbr == DT_SPEC_ABBR_LONG ? kvt_rlong_mon : kvt_rabbr_mon);
 			break;
 		case DT_SPEC_AMPM:
 			w.name(2, DT_GREP_AMPM, 2, 2);

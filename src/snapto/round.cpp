@@ -225,6 +225,20 @@ dt_date_t round_month(dt_date_t d, unsigned target, const rounding &r)
 	return dt_date_set_payload(d, dt_make_ymd(static_cast<unsigned>(y), target, day));
 }
 
+// Element TARGET (r.value) of a month, from element CUR of month U
+// (counted from January of year 0), in months of LEN(year, month)
+// elements: *U becomes the month of the next (previous) occurrence, *RES
+// the element. False when that month is outside the calendar.
+template <typename Len>
+bool step_month(int64_t *u, unsigned cur, const rounding &r, Len len, unsigned *res)
+{
+	auto at = [&len](int64_t v) {
+		return v < 12 || v >= 4096 * 12 ? 0U : len(static_cast<unsigned>(v / 12), static_cast<unsigned>(v % 12 + 1));
+	};
+	*u += step_period(cur, r.value, at(*u), at(*u + 1), at(*u - 1), r.down, r.next, res);
+	return *u >= 12 && *u < 4096 * 12;
+}
+
 // Named day of the month of a ymd date.
 dt_date_t round_mday(dt_date_t d, const rounding &r)
 {
@@ -233,13 +247,8 @@ dt_date_t round_mday(dt_date_t d, const rounding &r)
 		return d;
 	}
 	int64_t u = int64_t{dt_ymd_y(p)} * 12 + dt_ymd_m(p) - 1;
-	auto len = [](int64_t v) {
-		return v < 12 || v >= 4096 * 12 ? 31U
-						 : __get_mdays(static_cast<unsigned>(v / 12), static_cast<unsigned>(v % 12 + 1));
-	};
 	unsigned day;
-	u += step_period(dt_ymd_d(p), r.value, len(u), len(u + 1), len(u - 1), r.down, r.next, &day);
-	if (u < 12 || u >= 4096 * 12) {
+	if (!step_month(&u, dt_ymd_d(p), r, __get_mdays, &day)) {
 		return 0U;
 	}
 	return dt_date_set_payload(d, dt_make_ymd(static_cast<unsigned>(u / 12), static_cast<unsigned>(u % 12 + 1), day));
@@ -257,13 +266,8 @@ dt_date_t round_bday(dt_date_t d, const rounding &r)
 		return d;
 	}
 	int64_t u = int64_t{dt_bizda_y(p)} * 12 + dt_bizda_m(p) - 1;
-	auto len = [](int64_t v) {
-		return v < 12 || v >= 4096 * 12 ? 23U
-						 : __get_bdays(static_cast<unsigned>(v / 12), static_cast<unsigned>(v % 12 + 1));
-	};
 	unsigned bd;
-	u += step_period(dt_bizda_bd(p), r.value, len(u), len(u + 1), len(u - 1), r.down, r.next, &bd);
-	if (u < 12 || u >= 4096 * 12) {
+	if (!step_month(&u, dt_bizda_bd(p), r, __get_bdays, &bd)) {
 		return 0U;
 	}
 	return dt_date_set_payload(d, dt_make_bizda(static_cast<unsigned>(u / 12), static_cast<unsigned>(u % 12 + 1), bd));
