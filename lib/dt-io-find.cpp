@@ -9,7 +9,7 @@
 #include <kalvo/strops.h>
 
 #include "date-text-internal.h"
-#include "token-internal.h"
+#include <kalvo/token.h>
 
 namespace {
 
