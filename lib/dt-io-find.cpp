@@ -6,6 +6,7 @@
 
 #include <kalvo/dt-locale.h>
 #include <kalvo/dt-text.h>
+#include <kalvo/dt-zone.h>
 #include <kalvo/strops.h>
 
 #include "date-text-internal.h"
@@ -25,13 +26,6 @@ constexpr int8_t no_position = 1;
 bool valid_p(dt_dt_t d)
 {
 	return (d.d & 0x1FU) != 0U;
-}
-
-// Moves a value read in ZONE to UTC. Zone handles come from the zone
-// layer, which resolves none yet, so every value passes as it is.
-dt_dt_t to_utc(dt_dt_t d, zif_t)
-{
-	return d;
 }
 
 int8_t clamp8(int v)
@@ -416,7 +410,7 @@ dt_dt_t dt_io_find_strpdt2(const char *line, size_t len, const dt_grep_needle_t 
 	}
 	*sp = s;
 	*ep = e;
-	return to_utc(d, zone);
+	return dtz_forgetz(d, zone);
 }
 
 dt_dt_t dt_io_find_strpdt(const char *str, const char *const *fmts, size_t nfmts, const char *needle_str,
@@ -435,7 +429,7 @@ dt_dt_t dt_io_find_strpdt(const char *str, const char *const *fmts, size_t nfmts
 	dt_dt_t d = read_at(str);
 	if (valid_p(d)) {
 		*sp = str;
-		return to_utc(d, zone);
+		return dtz_forgetz(d, zone);
 	}
 	size_t len = std::strlen(str);
 	for (const char *hit = needle_str != nullptr && *needle_str != '\0' ? std::strstr(str, needle_str) : nullptr;
@@ -447,7 +441,7 @@ dt_dt_t dt_io_find_strpdt(const char *str, const char *const *fmts, size_t nfmts
 		d = read_at(at);
 		if (valid_p(d)) {
 			*sp = at;
-			return to_utc(d, zone);
+			return dtz_forgetz(d, zone);
 		}
 	}
 	*sp = nullptr;

@@ -11,9 +11,11 @@
 
 #include <kalvo/dt-core.h>
 #include <kalvo/dt-io-find.h>
+#include <kalvo/dt-io-zone.h>
 #include <kalvo/dt-io.h>
 #include <kalvo/dt-locale.h>
 #include <kalvo/dt-text.h>
+#include <kalvo/dt-zone.h>
 #include <kalvo/prchunk.h>
 #include <kalvo/strops.h>
 #include "round.h"
@@ -44,16 +46,6 @@ bool valid_p(dt_dt_t d)
 bool fixed_up_p(dt_dt_t d)
 {
 	return (d.d & DT_FIX_BIT) != 0U;
-}
-
-zif_t resolve_zone(const char *)
-{
-	return nullptr;
-}
-
-dt_dt_t to_utc(dt_dt_t d, zif_t)
-{
-	return d;
 }
 
 // The rounding specification just appended, checked against what its unit
@@ -235,7 +227,7 @@ int round_single(run &r, const char *arg)
 	}
 	// special words such as "now" are UTC already
 	if (dt_io_strpdt_special(arg) == DT_IO_SPECIAL_NONE) {
-		res = to_utc(res, r.izone);
+		res = dtz_forgetz(res, r.izone);
 	}
 	dt_io_write(res, r.ofmt, r.ozone, '\n');
 	return fixed_up_p(v) && !r.quiet ? 2 : 0;
@@ -249,7 +241,7 @@ dt_dt_t round_found(run &r, dt_dt_t v)
 		r.status |= 2;
 	}
 	dt_dt_t res = snapto_round(v, r.st.durs, r.st.ndurs, r.next);
-	return valid_p(res) ? to_utc(res, r.izone) : res;
+	return valid_p(res) ? dtz_forgetz(res, r.izone) : res;
 }
 
 void put_text(const char *p, size_t n)
@@ -266,7 +258,7 @@ void empty_line(run &r, const char *line, size_t len)
 		dt_dt_t v = dt_io_strpdt_ep(line, r.ifmts, r.nifmts, &ep, nullptr);
 		if (valid_p(v) && static_cast<unsigned char>(*ep) < 0x20U) {
 			dt_dt_t res = snapto_round(v, r.st.durs, r.st.ndurs, r.next);
-			if (valid_p(res) && dt_io_write(to_utc(res, r.izone), r.ofmt, r.ozone, '\n') == 0) {
+			if (valid_p(res) && dt_io_write(dtz_forgetz(res, r.izone), r.ofmt, r.ozone, '\n') == 0) {
 				return;
 			}
 		}
@@ -407,8 +399,8 @@ void set_up(run &r)
 	if (a.locale_arg != nullptr) {
 		setflocale(a.locale_arg);
 	}
-	r.izone = resolve_zone(a.from_zone_arg);
-	r.ozone = resolve_zone(a.zone_arg);
+	r.izone = dt_io_zone(a.from_zone_arg);
+	r.ozone = dt_io_zone(a.zone_arg);
 	if (a.base_arg != nullptr) {
 		dt_set_base(dt_strpdt(a.base_arg, nullptr, nullptr));
 	}
@@ -416,6 +408,7 @@ void set_up(run &r)
 
 void clean_up(run &r)
 {
+	dt_io_clear_zones();
 	std::free(r.st.durs);
 	if (r.args.from_locale_arg != nullptr) {
 		setilocale(nullptr);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <kalvo/dt-io-find.h>
+#include <kalvo/dt-io-zone.h>
 #include <kalvo/dt-locale.h>
 #include <kalvo/dt-text.h>
 
@@ -160,6 +161,24 @@ TEST(FindInLine, StaysInsideTheLine)
 	EXPECT_EQ(sp, text + 11);
 	d = dt_io_find_strpdt2(text, 3, &n, &sp, &ep, nullptr);
 	EXPECT_EQ(d.d & 0x1FU, 0U);
+}
+
+TEST(FindInLine, MovesTheValueFromTheZoneToUtc)
+{
+	// Asia/Kolkata is 5:30 ahead of UTC all year
+	zif_t zone = dt_io_zone("Asia/Kolkata");
+	ASSERT_NE(zone, nullptr);
+	needle_buf b;
+	dt_grep_needle_t n = build_needle(b.bytes, 16, nullptr, 0);
+	const char *line = "at 2012-03-01T10:30:00 local";
+	const char *sp;
+	const char *ep;
+	dt_dt_t d = dt_io_find_strpdt2(line, std::strlen(line), &n, &sp, &ep, zone);
+	char out[64];
+	dt_strfdt(out, sizeof(out), nullptr, d);
+	EXPECT_STREQ(out, "2012-03-01T05:00:00");
+	EXPECT_EQ(std::string(sp, static_cast<size_t>(ep - sp)), "2012-03-01T10:30:00");
+	dt_io_clear_zones();
 }
 
 TEST(FindSimple, WholeStringThenNeedleOccurrences)
