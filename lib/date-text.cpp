@@ -9,8 +9,11 @@
 #include <strings.h>
 
 #include "date-core-internal.h"
+#include "bizda-internal.h"
+#include "ywd-internal.h"
 #include <kalvo/dt-core.h>
 #include <kalvo/dt-locale.h>
+#include "calendar-kernel.h"
 #include "strops-internal.h"
 #include <kalvo/token.h>
 
@@ -68,15 +71,9 @@ const special_name specials[] = {
 	{"matlab", DT_MDN}, {"sexy", 0},
 };
 
-inline int64_t div_floor(int64_t a, int64_t b)
-{
-	return a / b - (a % b != 0 && (a < 0) != (b < 0));
-}
-
-inline bool is_digit(char c)
-{
-	return c >= '0' && c <= '9';
-}
+// Years of dates in text.
+constexpr int32_t kYearMin = cal::kDaisyYearMin;
+constexpr int32_t kYearMax = (int32_t)cal::kYearMax;
 
 // The digits at *P as a number (saturating above 10^9, never overflowing);
 // -1 when there is no digit.
@@ -85,10 +82,10 @@ inline int32_t read_digits(const char **p)
 	const char *s = *p;
 	int32_t v = 0;
 
-	if (!is_digit(*s)) {
+	if (!__is_digit(*s)) {
 		return -1;
 	}
-	for (; is_digit(*s); s++) {
+	for (; __is_digit(*s); s++) {
 		v = v < 100000000 ? v * 10 + (*s - '0') : 1000000000;
 	}
 	*p = s;
@@ -187,7 +184,7 @@ int read_year(strpd_card_t *c, const char **p, unsigned abbr)
 
 	switch (abbr) {
 	case DT_SPEC_ABBR_LONG:
-		return read_lim(p, 1601, 4095, &c->y);
+		return read_lim(p, kYearMin, kYearMax, &c->y);
 	case DT_SPEC_ABBR_ONE:
 		if (**p < '0' || **p > '9') {
 			return -1;
@@ -214,21 +211,15 @@ int read_qtr(strpd_card_t *c, const char **p)
 	return 0;
 }
 
-inline bool leap_p(int32_t y)
-{
-	return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-}
-
 inline bool month_ok(int32_t m)
 {
-	return m >= 1 && m <= 12;
+	return cal::month_ok((unsigned)m);
 }
 
-// Days of month M (1-12) of year Y.
+// Days of month M (1-12) of year Y (1 or later).
 inline int32_t month_days(int32_t y, int32_t m)
 {
-	static const uint8_t md[] = {0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-	return md[m] + (m == 2 && leap_p(y));
+	return (int32_t)cal::month_days((unsigned)y, (unsigned)m);
 }
 
 // The everyday shape YYYY-MM-DD (not followed by more of a standard shape)
@@ -236,16 +227,16 @@ inline int32_t month_days(int32_t y, int32_t m)
 // when the text has another shape.
 inline int read_everyday(const char *p, strpd_card_t *c)
 {
-	if (!(is_digit(p[0]) && is_digit(p[1]) && is_digit(p[2]) && is_digit(p[3]) &&
-	      p[4] == '-' && is_digit(p[5]) && is_digit(p[6]) && p[7] == '-' &&
-	      is_digit(p[8]) && is_digit(p[9]) && !is_digit(p[10]) && p[10] != '-' &&
+	if (!(__is_digit(p[0]) && __is_digit(p[1]) && __is_digit(p[2]) && __is_digit(p[3]) &&
+	      p[4] == '-' && __is_digit(p[5]) && __is_digit(p[6]) && p[7] == '-' &&
+	      __is_digit(p[8]) && __is_digit(p[9]) && !__is_digit(p[10]) && p[10] != '-' &&
 	      p[10] != 'b' && p[10] != 'B')) {
 		return 0;
 	}
 	const int32_t y = (p[0] - '0') * 1000 + (p[1] - '0') * 100 + (p[2] - '0') * 10 + (p[3] - '0');
 	const int32_t m = (p[5] - '0') * 10 + (p[6] - '0');
 	const int32_t d = (p[8] - '0') * 10 + (p[9] - '0');
-	if (y < 1601 || y > 4095 || m > 15 || d > 31) {
+	if (y < kYearMin || y > kYearMax || m > 15 || d > 31) {
 		return -1;
 	}
 	c->y = y;
@@ -692,7 +683,7 @@ int __strpd_card(strpd_card_t *c, const char *sp, dt_spec_t s, const char **ep)
 
 	switch (dt_spec_kind(s)) {
 	case DT_SPEC_STD:
-		rc = read_lim(&p, 1601, 4095, &c->y) < 0 || *p++ == '\0' ||
+		rc = read_lim(&p, kYearMin, kYearMax, &c->y) < 0 || *p++ == '\0' ||
 			read_lim(&p, 0, 12, &c->m) < 0 || *p++ == '\0' ||
 			read_lim(&p, 0, 31, &c->d) < 0 ? -1 : 0;
 		break;
@@ -771,7 +762,7 @@ int __strpd_rom(strpd_card_t *c, const char *sp, dt_spec_t s, const char **ep)
 	case DT_SPEC_YEAR:
 		switch (dt_spec_abbr(s)) {
 		case DT_SPEC_ABBR_LONG:
-			v = romstrtoi_lim(p, &p, 1601, 4095);
+			v = romstrtoi_lim(p, &p, kYearMin, kYearMax);
 			c->y = v < 0 ? c->y : v;
 			break;
 		case DT_SPEC_ABBR_ONE:
@@ -862,7 +853,7 @@ int __strpd_std(strpd_card_t *c, const char *str, const char **ep)
 	default:
 		break;
 	}
-	if ((v = read_digits(&p)) < 1601 || v > 4095 || *p++ != '-') {
+	if ((v = read_digits(&p)) < kYearMin || v > kYearMax || *p++ != '-') {
 		return -1;
 	}
 	c->y = v;
@@ -939,12 +930,12 @@ dt_date_t __guess_dtyp(const strpd_card_t *c)
 {
 	const int32_t y = c->y;
 
-	if (y <= 0 || y > 4095) {
+	if (y <= 0 || y > kYearMax) {
 		return 0U;
 	}
 	if (c->c <= 0 && !(c->flags & (STRPD_BIZDA | STRPD_WK_GIVEN))) {
 		if (c->flags & STRPD_YD) {
-			const int32_t n = leap_p(y) ? 366 : 365;
+			const int32_t n = (int32_t)cal::year_days((unsigned)y);
 			return dt_make_date(DT_YD, dt_make_yd((unsigned)y, c->d < n ? c->d : n));
 		}
 		return ymd_date(y, c->m, c->d);
@@ -1252,7 +1243,7 @@ size_t __strfd_dur(char *buf, size_t bsz, dt_spec_t s, dur_card_t *c)
 		return put_int(buf, bsz, c->d);
 	case DT_SPEC_YEAR:
 		if (c->y == 0) {
-			c->y = div_floor(c->m, 12);
+			c->y = cal::floor_div(c->m, 12);
 			c->m -= 12 * c->y;
 		}
 		return put_int(buf, bsz, c->y);
@@ -1260,7 +1251,7 @@ size_t __strfd_dur(char *buf, size_t bsz, dt_spec_t s, dur_card_t *c)
 		return put_int(buf, bsz, c->m);
 	case DT_SPEC_WDAY:
 		if (c->w == 0) {
-			c->w = div_floor(c->d, 7);
+			c->w = cal::floor_div(c->d, 7);
 			c->d -= 7 * c->w;
 		}
 		return put_int(buf, bsz, c->w);

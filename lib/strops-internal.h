@@ -12,6 +12,12 @@ DT_BEGIN_DECLS
  * number of characters written. */
 size_t __ui32tostr(char *buf, size_t bsz, uint32_t v, unsigned width, unsigned pad);
 
+/* Whether C is a decimal digit 0-9 (whatever the locale). */
+static inline int __is_digit(char c)
+{
+	return c >= '0' && c <= '9';
+}
+
 /* Consume WANT at *SP: 0 and *SP moved past it, or -1 and *SP unchanged. */
 static inline int __take_char(const char **sp, char want)
 {
