@@ -330,11 +330,6 @@ int __trans_dtfmt(const char **fmt)
 	return __trans_fmt(fmt, dt_dflt);
 }
 
-int __trans_dtdurfmt(const char **fmt)
-{
-	return __trans_fmt(fmt, dtdur_dflts);
-}
-
 int32_t try_zone(const char *str, const char **ep)
 {
 	const char *p = str, *q;

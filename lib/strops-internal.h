@@ -2,6 +2,8 @@
 #ifndef KALVO_STROPS_INTERNAL_H
 #define KALVO_STROPS_INTERNAL_H
 
+#include <string.h>
+
 #include <kalvo/strops.h>
 
 DT_BEGIN_DECLS
@@ -26,6 +28,24 @@ static inline int __take_char(const char **sp, char want)
 	}
 	++*sp;
 	return 0;
+}
+
+/* Copy N characters of S into BUF, cut to BSZ; returns the characters
+ * copied. */
+static inline size_t __put_str(char *buf, size_t bsz, const char *s, size_t n)
+{
+	n = n < bsz ? n : bsz;
+	memcpy(buf, s, n);
+	return n;
+}
+
+/* NUL-terminate text of N characters in BUF of BSZ bytes when room is
+ * left. */
+static inline void __put_end(char *buf, size_t bsz, size_t n)
+{
+	if (n < bsz) {
+		buf[n] = '\0';
+	}
 }
 
 DT_END_DECLS
