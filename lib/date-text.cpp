@@ -14,7 +14,7 @@
 #include <kalvo/dt-locale.h>
 #include "calendar-kernel.h"
 #include "strops-internal.h"
-#include <kalvo/token.h>
+#include "token-internal.h"
 
 const char ymd_dflt[] = "%F";
 const char ymcw_dflt[] = "%Y-%m-%c-%w";
@@ -446,15 +446,6 @@ int __strpd_card(strpd_card_t *c, const char *sp, dt_spec_t s, const char **ep)
 		rc = read_name(&p, dt_spec_abbr(s), kvt_abbr_mon, kvt_nabbr_mon, kvt_long_mon,
 			       kvt_nlong_mon, kvt_abab_mon, kvt_nabab_mon, &c->m);
 		break;
-	case DT_SPEC_PERCENT:
-		rc = __take_char(&p, '%');
-		break;
-	case DT_SPEC_TAB:
-		rc = __take_char(&p, '\t');
-		break;
-	case DT_SPEC_NEWLINE:
-		rc = __take_char(&p, '\n');
-		break;
 	default:
 		rc = -1;
 		break;
@@ -523,29 +514,19 @@ void __strpd_suffix(strpd_card_t *card, const char *field, const char **sp, dt_s
 int __strpd_walk(void *card, const char **sp, const char **fp, strpd_field_t field)
 {
 	strpd_card_t *dc = static_cast<strpd_card_t *>(card);
-	const char *f = *fp, *fnext;
 
-	for (; *f && **sp; f = fnext) {
-		const dt_spec_t s = __tok_spec(f, &fnext);
-		const char *start = *sp;
+	return __tok_walk(sp, fp, [&](dt_spec_t s, const char **p) {
+		const char *start = *p;
 
-		if (dt_spec_kind(s) == DT_SPEC_NONE) {
-			if (__take_char(sp, *f) < 0) {
-				return -1;
-			}
-		} else if (dt_spec_rom(s)) {
-			if (__strpd_rom(dc, start, s, sp) < 0) {
-				return -1;
-			}
-		} else {
-			if (field(card, start, s, sp) < 0) {
-				return -1;
-			}
-			__strpd_suffix(dc, start, sp, s);
+		if (dt_spec_rom(s)) {
+			return __strpd_rom(dc, start, s, p);
 		}
-	}
-	*fp = f;
-	return 0;
+		if (field(card, start, s, p) < 0) {
+			return -1;
+		}
+		__strpd_suffix(dc, start, p, s);
+		return 0;
+	});
 }
 
 int __strpd_std(strpd_card_t *c, const char *str, const char **ep)
@@ -846,12 +827,6 @@ size_t __strfd_card(char *buf, size_t bsz, dt_spec_t s, strpd_card_t *c, dt_date
 	case DT_SPEC_MON_NAME:
 		return c->m > 12 ? 0 : put_name(buf, bsz, dt_spec_abbr(s), c->m, kvf_abbr_mon,
 			kvt_nabbr_mon, kvf_long_mon, kvt_nlong_mon, kvt_abab_mon, kvt_nabab_mon);
-	case DT_SPEC_PERCENT:
-		return __put_str(buf, bsz, "%", 1);
-	case DT_SPEC_TAB:
-		return __put_str(buf, bsz, "\t", 1);
-	case DT_SPEC_NEWLINE:
-		return __put_str(buf, bsz, "\n", 1);
 	default:
 		return 0;
 	}
@@ -904,9 +879,10 @@ size_t __strf_walk(char *buf, size_t bsz, const char *fmt, strpd_card_t *card, d
 
 	for (const char *fp = fmt, *fnext; *fp && i < bsz && !full; fp = fnext) {
 		const dt_spec_t s = __tok_spec(fp, &fnext);
+		const char lit = __tok_char(fp, s);
 
-		if (dt_spec_kind(s) == DT_SPEC_NONE) {
-			buf[i++] = *fp;
+		if (lit != '\0') {
+			buf[i++] = lit;
 		} else if (dt_spec_rom(s)) {
 			i += __put_field(buf + i, bsz - i, false, &full, [&](char *b, size_t n) {
 				return __strfd_rom(b, n, s, card, d);

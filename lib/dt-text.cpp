@@ -512,10 +512,6 @@ size_t __strfdt_card(char *buf, size_t bsz, dt_spec_t s, strpdt_card_t *card, dt
 		memcpy(buf, z, n);
 		return n;
 	}
-	case DT_SPEC_PERCENT:
-	case DT_SPEC_TAB:
-	case DT_SPEC_NEWLINE:
-		return __strfd_card(buf, bsz, s, &card->d, d);
 	default:
 		/* date fields; a bare time has none */
 		return d != 0U ? __strfd_card(buf, bsz, s, &card->d, d) : 0;

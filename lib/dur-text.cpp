@@ -9,7 +9,7 @@
 #include "calendar-kernel.h"
 #include "date-text-internal.h"
 #include "strops-internal.h"
-#include <kalvo/token.h>
+#include "token-internal.h"
 
 const char ymddur_dflt[] = "%Y-%0m-%0d";
 const char ymcwdur_dflt[] = "%Y-%0m-%0w-%0d";
@@ -228,9 +228,10 @@ size_t strf_dur_walk(char *buf, size_t bsz, size_t i, const char *fmt, dur_card_
 
 	for (const char *fp = fmt, *fnext; *fp && i < bsz && !full; fp = fnext) {
 		const dt_spec_t s = __tok_spec(fp, &fnext);
+		const char lit = __tok_char(fp, s);
 
-		if (dt_spec_kind(s) == DT_SPEC_NONE) {
-			buf[i++] = *fp;
+		if (lit != '\0') {
+			buf[i++] = lit;
 		} else if (!dt_spec_rom(s)) {
 			i += __put_field(buf + i, bsz - i, false, &full, [&](char *b, size_t room) {
 				size_t n = field(b, room, s);
@@ -279,12 +280,6 @@ size_t __strfd_dur(char *buf, size_t bsz, dt_spec_t s, dur_card_t *c)
 		return __strf_int(buf, bsz, c->w);
 	case DT_SPEC_CNT_WDAY:
 		return __strf_int(buf, bsz, c->c);
-	case DT_SPEC_PERCENT:
-		return __put_str(buf, bsz, "%", 1);
-	case DT_SPEC_TAB:
-		return __put_str(buf, bsz, "\t", 1);
-	case DT_SPEC_NEWLINE:
-		return __put_str(buf, bsz, "\n", 1);
 	default:
 		return 0;
 	}

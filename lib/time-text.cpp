@@ -5,7 +5,7 @@
 #include <strings.h>
 
 #include "strops-internal.h"
-#include <kalvo/token.h>
+#include "token-internal.h"
 
 const char hms_dflt[] = "%H:%M:%S";
 
@@ -78,23 +78,6 @@ size_t put_2(char *buf, size_t bsz, int32_t v, dt_spec_t s)
 	return __ui32tostr(buf, bsz, (uint32_t)v, 2, dt_spec_pad(s));
 }
 
-// Match the text at *SP against FMT until either ends; -1 on a mismatch.
-int strpt_walk(strpt_card_t *card, const char **sp, const char *fmt)
-{
-	for (const char *fp = fmt, *fnext; *fp && **sp; fp = fnext) {
-		const dt_spec_t s = __tok_spec(fp, &fnext);
-
-		if (dt_spec_kind(s) != DT_SPEC_NONE) {
-			if (__strpt_card(card, *sp, s, sp) < 0) {
-				return -1;
-			}
-		} else if (__take_char(sp, *fp) < 0) {
-			return -1;
-		}
-	}
-	return 0;
-}
-
 }  // namespace
 
 int __trans_tfmt(const char **fmt)
@@ -133,15 +116,6 @@ int __strpt_card(strpt_card_t *card, const char *sp, dt_spec_t s, const char **e
 	case DT_SPEC_AMPM:
 		rc = read_ampm(card, &p);
 		break;
-	case DT_SPEC_PERCENT:
-		rc = __take_char(&p, '%');
-		break;
-	case DT_SPEC_TAB:
-		rc = __take_char(&p, '\t');
-		break;
-	case DT_SPEC_NEWLINE:
-		rc = __take_char(&p, '\n');
-		break;
 	default:
 		rc = -1;
 		break;
@@ -178,12 +152,6 @@ size_t __strft_card(char *buf, size_t bsz, dt_spec_t s, const strpt_card_t *card
 		}
 		return __put_str(buf, bsz, pm ? "pm" : "am", 2);
 	}
-	case DT_SPEC_PERCENT:
-		return __put_str(buf, bsz, "%", 1);
-	case DT_SPEC_TAB:
-		return __put_str(buf, bsz, "\t", 1);
-	case DT_SPEC_NEWLINE:
-		return __put_str(buf, bsz, "\n", 1);
 	default:
 		return 0;
 	}
@@ -211,7 +179,10 @@ dt_time_t dt_strpt(const char *str, const char *fmt, const char **ep)
 	dt_time_t res = 0;
 
 	__trans_tfmt(&fmt);
-	if (strpt_walk(&card, &sp, fmt) == 0) {
+	const int rc = __tok_walk(&sp, &fmt, [&card](dt_spec_t s, const char **p) {
+		return __strpt_card(&card, *p, s, p);
+	});
+	if (rc == 0) {
 		res = __guess_ttyp(&card);
 	}
 	if (ep != nullptr) {
@@ -235,9 +206,10 @@ size_t dt_strft(char *buf, size_t bsz, const char *fmt, dt_time_t t)
 	__trans_tfmt(&fmt);
 	for (const char *fp = fmt, *fnext; *fp && i < bsz; fp = fnext) {
 		const dt_spec_t s = __tok_spec(fp, &fnext);
+		const char lit = __tok_char(fp, s);
 
-		if (dt_spec_kind(s) == DT_SPEC_NONE) {
-			buf[i++] = *fp;
+		if (lit != '\0') {
+			buf[i++] = lit;
 		} else {
 			i += __strft_card(buf + i, bsz - i, s, &card);
 		}
