@@ -874,31 +874,19 @@ size_t __strfd_suffix(char *buf, size_t bsz, size_t len, dt_spec_t s, const strp
 size_t __strf_walk(char *buf, size_t bsz, const char *fmt, strpd_card_t *card, dt_date_t d,
 		   strf_field_t field, void *ctx)
 {
-	size_t i = 0;
-	bool full = false;
-
-	for (const char *fp = fmt, *fnext; *fp && i < bsz && !full; fp = fnext) {
-		const dt_spec_t s = __tok_spec(fp, &fnext);
-		const char lit = __tok_char(fp, s);
-
-		if (lit != '\0') {
-			buf[i++] = lit;
-		} else if (dt_spec_rom(s)) {
-			i += __put_field(buf + i, bsz - i, false, &full, [&](char *b, size_t n) {
-				return __strfd_rom(b, n, s, card, d);
-			});
-		} else {
-			/* a number followed by an ordinal suffix is not padded */
-			const dt_spec_t fs = dt_spec_ord(s) ? dt_spec_set_pad(s, DT_SPEC_PAD_NONE) : s;
-			i += __put_field(buf + i, bsz - i, dt_spec_kind(s) == DT_SPEC_STD, &full,
-				       [&](char *b, size_t n) {
-				const size_t len = field(b, n, fs, ctx);
-				return len + __strfd_suffix(b + len, n - len, len, s, card);
+	return __tok_print(buf, bsz, 0, fmt, [&](dt_spec_t s, char *b, size_t room, bool *full) {
+		if (dt_spec_rom(s)) {
+			return __put_field(b, room, false, full, [&](char *fb, size_t n) {
+				return __strfd_rom(fb, n, s, card, d);
 			});
 		}
-	}
-	__put_end(buf, bsz, i);
-	return i;
+		/* a number followed by an ordinal suffix is not padded */
+		const dt_spec_t fs = dt_spec_ord(s) ? dt_spec_set_pad(s, DT_SPEC_PAD_NONE) : s;
+		return __put_field(b, room, dt_spec_kind(s) == DT_SPEC_STD, full, [&](char *fb, size_t n) {
+			const size_t len = field(fb, n, fs, ctx);
+			return len + __strfd_suffix(fb + len, n - len, len, s, card);
+		});
+	});
 }
 
 size_t dt_strfd(char *buf, size_t bsz, const char *fmt, dt_date_t d)

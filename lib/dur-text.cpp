@@ -220,30 +220,22 @@ size_t put_dur_sign(char *buf, size_t bsz, uint64_t d)
 	return 0;
 }
 
-// Walk a duration format; FIELD prints a specifier.
+// Print a duration format from position I; FIELD prints a specifier.
 template <typename F>
 size_t strf_dur_walk(char *buf, size_t bsz, size_t i, const char *fmt, dur_card_t *card, F field)
 {
-	bool full = false;
-
-	for (const char *fp = fmt, *fnext; *fp && i < bsz && !full; fp = fnext) {
-		const dt_spec_t s = __tok_spec(fp, &fnext);
-		const char lit = __tok_char(fp, s);
-
-		if (lit != '\0') {
-			buf[i++] = lit;
-		} else if (!dt_spec_rom(s)) {
-			i += __put_field(buf + i, bsz - i, false, &full, [&](char *b, size_t room) {
-				size_t n = field(b, room, s);
-				if (n > 0 && dt_spec_bizda(s) && n < room) {
-					b[n++] = (card->flags & STRPD_BIZDA_END) ? 'B' : 'b';
-				}
-				return n;
-			});
+	return __tok_print(buf, bsz, i, fmt, [&](dt_spec_t s, char *b, size_t room, bool *full) {
+		if (dt_spec_rom(s)) {
+			return (size_t)0;
 		}
-	}
-	__put_end(buf, bsz, i);
-	return i;
+		return __put_field(b, room, false, full, [&](char *fb, size_t n) {
+			size_t len = field(fb, n, s);
+			if (len > 0 && dt_spec_bizda(s) && len < n) {
+				fb[len++] = (card->flags & STRPD_BIZDA_END) ? 'B' : 'b';
+			}
+			return len;
+		});
+	});
 }
 
 }  // namespace

@@ -50,4 +50,27 @@ static inline void __put_end(char *buf, size_t bsz, size_t n)
 
 DT_END_DECLS
 
+#ifdef __cplusplus
+/* Print one field through PRINT, straight into BUF when the room is ample,
+ * else through scratch space, so that a field that does not fit is cut at
+ * the buffer's end (or left out whole when WHOLE) and sets *FULL. */
+template <typename F>
+inline size_t __put_field(char *buf, size_t room, bool whole, bool *full, F print)
+{
+	/* no field but a long locale name is longer; those are cut anyway */
+	char tmp[32];
+
+	if (room >= sizeof tmp) {
+		return print(buf, room);
+	}
+	size_t n = print(tmp, sizeof tmp);
+	if (n > room) {
+		*full = true;
+		n = whole ? 0 : room;
+	}
+	memcpy(buf, tmp, n);
+	return n;
+}
+#endif
+
 #endif

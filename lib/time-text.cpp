@@ -194,7 +194,6 @@ dt_time_t dt_strpt(const char *str, const char *fmt, const char **ep)
 size_t dt_strft(char *buf, size_t bsz, const char *fmt, dt_time_t t)
 {
 	strpt_card_t card{};
-	size_t i = 0;
 
 	if (buf == nullptr || bsz == 0) {
 		return 0;
@@ -204,19 +203,8 @@ size_t dt_strft(char *buf, size_t bsz, const char *fmt, dt_time_t t)
 	card.s = (int32_t)dt_t_sec(t);
 	card.ns = (int32_t)dt_t_ns(t);
 	__trans_tfmt(&fmt);
-	for (const char *fp = fmt, *fnext; *fp && i < bsz; fp = fnext) {
-		const dt_spec_t s = __tok_spec(fp, &fnext);
-		const char lit = __tok_char(fp, s);
-
-		if (lit != '\0') {
-			buf[i++] = lit;
-		} else {
-			i += __strft_card(buf + i, bsz - i, s, &card);
-		}
-	}
-	if (i < bsz) {
-		buf[i] = '\0';
-	}
-	return i;
+	return __tok_print(buf, bsz, 0, fmt, [&card](dt_spec_t s, char *b, size_t room, bool *) {
+		return __strft_card(b, room, s, &card);
+	});
 }
 

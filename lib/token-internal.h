@@ -55,6 +55,31 @@ inline int __tok_walk(const char **sp, const char **fp, F field)
 	*fp = f;
 	return 0;
 }
+
+/* Print FMT token by token into BUF of BSZ bytes from position I: literal
+ * characters and the literal specifiers as themselves, every other
+ * specifier S by FIELD(S, B, ROOM, FULL), which prints into B of ROOM
+ * bytes, returns the characters written and sets *FULL when a field did
+ * not fit.  Stops when BUF is full, NUL-terminates when room is left;
+ * returns the characters written. */
+template <typename F>
+inline size_t __tok_print(char *buf, size_t bsz, size_t i, const char *fmt, F field)
+{
+	bool full = false;
+
+	for (const char *fp = fmt, *fnext; *fp && i < bsz && !full; fp = fnext) {
+		const dt_spec_t s = __tok_spec(fp, &fnext);
+		const char lit = __tok_char(fp, s);
+
+		if (lit != '\0') {
+			buf[i++] = lit;
+		} else {
+			i += field(s, buf + i, bsz - i, &full);
+		}
+	}
+	__put_end(buf, bsz, i);
+	return i;
+}
 #endif
 
 #endif
