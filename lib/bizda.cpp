@@ -144,7 +144,7 @@ dt_bizda_t bizda_of_dn(int64_t dn)
 
 // n calendar days from business day bd of a month; a weekend is left for
 // the Friday before (n > 0) or the Monday after (n < 0).
-dt_bizda_t bizda_move_days(unsigned y, unsigned m, int64_t bd, int64_t n)
+static dt_bizda_t bizda_move_days(unsigned y, unsigned m, int64_t bd, int64_t n)
 {
 	int64_t dn = bizda_dn(y, m, bd) + n;
 	unsigned w = weekday(dn);
@@ -155,7 +155,7 @@ dt_bizda_t bizda_move_days(unsigned y, unsigned m, int64_t bd, int64_t n)
 }
 
 // A from-start payload in the frame of param.
-dt_bizda_t bizda_in_frame(dt_bizda_t x, unsigned param)
+static dt_bizda_t bizda_in_frame(dt_bizda_t x, unsigned param)
 {
 	if (dt_bizda_ab(param) == DT_BIZDA_AFTER) {
 		return x;
