@@ -6,6 +6,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "calendar-kernel.h"
 #include "date-core-internal.h"
 #include "strops-internal.h"
 #include <kalvo/token.h>
@@ -543,7 +544,7 @@ size_t __strfdt_ymd_std(char *buf, size_t bsz, const char *fmt, dt_dt_t dt)
 	const unsigned y = dt_ymd_y(x), m = dt_ymd_m(x), d = dt_ymd_d(x);
 	const unsigned h = dt_t_hour(dt.t), mi = dt_t_min(dt.t), s = dt_t_sec(dt.t);
 	/* a day past the month's end, or an hour 24, is the general printer's */
-	if (y == 0 || m == 0 || m > 12 || d == 0 || (d > 28 && d > __get_mdays(y, m)) ||
+	if (y == 0 || m == 0 || m > 12 || d == 0 || (d > 28 && d > cal::month_days(y, m)) ||
 	    (has_time && (h > 23 || mi > 59 || s > 60))) {
 		return 0;
 	}
