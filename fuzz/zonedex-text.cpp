@@ -1,0 +1,51 @@
+// Fuzz target: the zone-map program's reader of text maps, through its
+// commands: compiling a text map (whose result must open as a compiled
+// map), listing the result, and checking the text.
+//
+// Input: the text map.
+#include <sys/stat.h>
+
+#include <string>
+
+#include "fuzz-input.h"
+
+#define main zonedex_main
+#include "../src/zonedex/main.cpp"
+#undef main
+
+namespace {
+
+int run(std::vector<const char *> args)
+{
+	args.insert(args.begin(), "zonedex");
+	args.push_back(nullptr);
+	return zonedex_main(static_cast<int>(args.size() - 1), const_cast<char **>(args.data()));
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+	fuzz::quiet_stdout();
+	return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+	static std::string out = [] {
+		const char *tmpdir = std::getenv("TMPDIR");
+		std::string dir = std::string(tmpdir != nullptr && *tmpdir != '\0' ? tmpdir : "/tmp") + "/kalvo-fuzz-XXXXXX";
+		FUZZ_CHECK(mkdtemp(dir.data()) != nullptr, "cannot create a temporary directory");
+		return dir + "/map.zdx";
+	}();
+	fuzz::temp_file in(data, size);
+	unlink(out.c_str());
+	if (run({"cc", "-o", out.c_str(), in.path()}) == 0) {
+		zdx_t z = zdx_open(out.c_str());
+		FUZZ_CHECK(z != nullptr, "a compiled map does not open");
+		zdx_close(z);
+		run({"show", "-f", out.c_str()});
+	}
+	run({"check", in.path()});
+	return 0;
+}
