@@ -5,7 +5,7 @@
 #include <string>
 
 #include "strops-internal.h"
-#include "token-internal.h"
+#include <kalvo/token.h>
 
 namespace {
 

@@ -32,17 +32,10 @@ static inline unsigned strpd_wk_cnt(const strpd_card_t *c)
 	return ((unsigned)c->flags >> STRPD_WK_CNT_SHIFT) & 3U;
 }
 
-/* Encoding of a special format name (any case), or 0. */
-int __trans_dfmt_special(const char *fmt);
-/* Replace an encoding name by its default date (duration) format.  Returns
- * the encoding for names of encodings 1-10 (the pointer only changes for
- * 1-7), 0 for a null format, one starting with "%" or an unknown name. */
-int __trans_dfmt(const char **fmt);
-/* The same with the table TBL of formats by encoding (1-7). */
+/* __trans_dfmt with the table TBL of formats by encoding (1-7). */
 int __trans_fmt(const char **fmt, const char *const *tbl);
 /* Datetime-duration default formats by encoding (1-7). */
 extern const char *const dtdur_dflts[8];
-int __trans_ddurfmt(const char **fmt);
 
 /* Standard shapes: fill CARD from STR.  0 and *EP behind the date, or -1
  * and *EP = STR. */

@@ -12,7 +12,7 @@
 #include <kalvo/dt-core.h>
 #include <kalvo/dt-locale.h>
 #include "strops-internal.h"
-#include "token-internal.h"
+#include <kalvo/token.h>
 
 const char ymd_dflt[] = "%F";
 const char ymcw_dflt[] = "%Y-%m-%c-%w";

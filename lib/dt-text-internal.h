@@ -17,19 +17,6 @@ typedef struct {
 	uint8_t zone_given;	/* a zone suffix was read */
 } strpdt_card_t;
 
-/* Replace an encoding name of encodings 1-7 by its datetime (duration)
- * default format and return the encoding; 0 for a null format or one
- * starting with "%". */
-int __trans_dtfmt(const char **fmt);
-int __trans_dtdurfmt(const char **fmt);
-
-/* A zone suffix at STR: "Z", or a sign, two hour digits (0-14) and
- * optionally minutes ("mm" or ":mm") and seconds.  Returns the offset in
- * seconds, *EP behind the suffix; 0 with *EP = STR when there is none. */
-int32_t try_zone(const char *str, const char **ep);
-
-/* The standard shapes; all zero with *EP = STR on failure. */
-dt_dt_t __strpdt_std(const char *str, const char **ep);
 /* One field of specifier S at SP into CARD: 0 and *EP behind it, or -1
  * with *EP = SP. */
 int __strpdt_card(strpdt_card_t *card, const char *sp, dt_spec_t s, const char **ep);

@@ -8,7 +8,7 @@
 
 #include "date-core-internal.h"
 #include "strops-internal.h"
-#include "token-internal.h"
+#include <kalvo/token.h>
 
 const char ymdhms_dflt[] = "%FT%T";
 const char ymcwhms_dflt[] = "%Y-%m-%c-%wT%T";

@@ -26,9 +26,6 @@ enum {
 	STRPT_NS = 0x20U,	/* nanoseconds given */
 };
 
-/* The default time format. */
-extern const char hms_dflt[];
-
 /* Read the field of specifier S at SP into CARD.  0 and *EP behind the
  * field, or -1 with *EP = SP. */
 int __strpt_card(strpt_card_t *card, const char *sp, dt_spec_t s, const char **ep);
@@ -40,10 +37,6 @@ size_t __strft_card(char *buf, size_t bsz, dt_spec_t s, const strpt_card_t *card
 /* The time a card describes, or 0 when it gives no clock field or a
  * negative one.  AM/PM turn the hour into 0-23. */
 dt_time_t __guess_ttyp(const strpt_card_t *card);
-
-/* Replace a null format or "hms" (any case) by "%H:%M:%S".  Returns 1 for
- * "hms", else 0. */
-int __trans_tfmt(const char **fmt);
 
 DT_END_DECLS
 

@@ -6,7 +6,7 @@
 #include <sys/time.h>
 
 #include "strops-internal.h"
-#include "token-internal.h"
+#include <kalvo/token.h>
 
 const char hms_dflt[] = "%H:%M:%S";
 

@@ -1,5 +1,5 @@
 // token: cutting format strings into literal characters and specifiers.
-#include "token-internal.h"
+#include <kalvo/token.h>
 
 #include <array>
 

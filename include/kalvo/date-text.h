@@ -44,32 +44,76 @@ extern DT_EXPORT const char daisyhmsdur_dflt[];
 extern DT_EXPORT const char bizsihmsdur_dflt[];
 extern DT_EXPORT const char sexydur_dflt[];
 
-/* Read a date from STR by FMT (null: the standard shapes).  On failure the
- * result has encoding 0 and *EP = STR; else *EP is behind the text used.
- * EP may be null. */
+/* Format names.  An encoding name is "ymd", "ymcw", "bizda", "ywd", "yd",
+ * "daisy", "bizsi", "jdn"/"julian", "ldn"/"lilian" or "mdn"/"matlab" in any
+ * letter case; a format starting with "%" is never a name. */
+
+/* The encoding (1-10) of the whole string FMT as an encoding name, 0 for
+ * anything else (also "sexy" and null).  Example:
+ * __trans_dfmt_special("Julian") == DT_JDN. */
+DT_EXPORT int __trans_dfmt_special(const char *fmt);
+/* When *FMT is an encoding name: returns its encoding and, for encodings
+ * 1-7, points *FMT at that encoding's default date format (the day
+ * numbers keep the name).  A null format, one starting with "%" and
+ * unknown names return 0 and leave *FMT.  Example: with fmt = "ywd",
+ * __trans_dfmt(&fmt) == DT_YWD and fmt is "%G-W%V-%u". */
+DT_EXPORT int __trans_dfmt(const char **fmt);
+/* The same with the default formats of date-shaped durations.  Example:
+ * with fmt = "ymd", __trans_ddurfmt(&fmt) == DT_YMD and fmt is
+ * "%Y-%0m-%0d". */
+DT_EXPORT int __trans_ddurfmt(const char **fmt);
+
+/* Read a date from the start of STR.  FMT null: the standard shapes
+ * "2012-03-04" (ymd), "2012-03-01-07" (ymcw: first Sunday), "2012-03-04b"
+ * and "...B" (bizda, from the month's start or end), "2012-W09-7" (ywd),
+ * "2012-064" (yd) and "2012-03" (ymd, day 0); years 1601-4095.  FMT an
+ * encoding name: that encoding's default format.  Otherwise FMT is a
+ * format of specifiers ("%Y", "%m", "%d", "%b", ...) and literals matched
+ * exactly; fields missing from it stay 0, except two-digit years, which
+ * take the century from the base date.  A day beyond its month is clamped
+ * and the fix flag (dt_date_fix_p) set.  On success *EP is behind the text
+ * used; on failure the result has encoding 0 and *EP = STR.  EP may be
+ * null.  Example: dt_strpd("12 Mar 2012", "%d %b %Y", NULL) is ymd
+ * 2012-03-12. */
 DT_EXPORT dt_date_t dt_strpd(const char *str, const char *fmt, const char **ep);
 
-/* Print D by FMT (null: the default format of D's encoding; an encoding
- * name: D converted to that encoding in its default format) into BUF of BSZ
- * bytes.  Day numbers (jdn, ldn, mdn) print as numbers without a format;
- * bizsi dates, and dates that have no value in the encoding asked for (a
- * Saturday or Sunday as a business day, a failed conversion), print
- * nothing.  Output is cut exactly at the buffer's end, except that a
- * "%F" that does not fit whole is left out and ends the output.
- * NUL-terminates when room is left; returns the characters written, the
- * terminator not counted. */
+/* Print D into BUF of BSZ bytes.  FMT null: the default format of D's
+ * encoding; an encoding name: D converted to that encoding in its default
+ * format; else a format of specifiers.  Day numbers (jdn, ldn, mdn) print
+ * as numbers; bizsi dates, and dates with no value in the encoding asked
+ * for (a Saturday as a business day, a failed conversion), print nothing.
+ * Output is cut exactly at the buffer's end, except that a "%F" that does
+ * not fit whole is left out and ends the output.  NUL-terminates when room
+ * is left; returns the characters written, the terminator not counted.
+ * Example: dt_strfd(buf, 64, "ywd", ymd 2012-01-01) writes "2011-W52-7"
+ * and returns 10. */
 DT_EXPORT size_t dt_strfd(char *buf, size_t bsz, const char *fmt, dt_date_t d);
 
-/* Read a duration: a decimal count (with an optional leading "/") and a
- * unit suffix.  Unit 0 on failure, with *EP = STR (errno ERANGE and *EP
- * behind the digits for a count outside the signed 32-bit range). */
+/* Read a duration: an optional "/" (sets the slash flag), a signed decimal
+ * count in the 32-bit range and a unit suffix: "d" (or none at the
+ * end of the text) days, "b" business days, "w" weeks, "m"/"mo" months,
+ * "q" quarters, "y" years, either letter case.  On failure the unit is 0
+ * and *EP = STR; a count outside the signed 32-bit range also sets errno
+ * to ERANGE with *EP behind the digits.  EP may be null.  Example:
+ * dt_strpddur("-2mo", NULL) is -2 months. */
 DT_EXPORT dt_ddur_t dt_strpddur(const char *str, const char **ep);
+/* The same for datetime durations, which also take the clock units "h"
+ * hours, "m" (not followed by "o") or "'" minutes, "s" or a double quote
+ * seconds and "n"/"ns" nanoseconds; an "r" before the unit asks for real
+ * time, leap seconds counted ("90rs").  Example:
+ * dt_strpdtdur("90s", NULL) is 90 seconds. */
 DT_EXPORT dt_dtdur_t dt_strpdtdur(const char *str, const char **ep);
 
-/* Print a duration by FMT; a null format or an encoding name picks a
- * default.  Without a format, unit durations print as they are read
- * ("3d", "-2mo", "90rs").  Returns the characters written, as dt_strfd. */
+/* Print a date duration into BUF of BSZ bytes.  Without a format, unit
+ * durations print as they are read ("3d", "-2mo"); date-shaped durations
+ * (from dt_ddiff) take the default format of their shape.  FMT may be an
+ * encoding name (its duration default) or a format of specifiers, which
+ * here stand for the duration's fields.  Returns the characters written,
+ * as dt_strfd.  Example: dt_strfddur(buf, 64, NULL, -2 months) writes
+ * "-2mo". */
 DT_EXPORT size_t dt_strfddur(char *buf, size_t bsz, const char *fmt, dt_ddur_t dur);
+/* The same for datetime durations.  Example: dt_strfdtdur(buf, 64, NULL,
+ * 90 real seconds) writes "90rs". */
 DT_EXPORT size_t dt_strfdtdur(char *buf, size_t bsz, const char *fmt, dt_dtdur_t dur);
 
 DT_END_DECLS

@@ -52,14 +52,16 @@ enum {
 #define DT_SEXY_MAX ((int64_t)0x7FFFFFFFFFFF)
 #define DT_SEXY_MIN (-DT_SEXY_MAX - 1)
 
-/* Sign-extend the low 48 bits of x. */
+/* Sign-extend the low 48 bits of x.  Example: dt_s48(0xFFFFFFFFFFFF) == -1. */
 static inline int64_t dt_s48(uint64_t x)
 {
 	x &= (uint64_t)0xFFFFFFFFFFFF;
 	return (int64_t)(x ^ (uint64_t)0x800000000000) - (int64_t)0x800000000000;
 }
 
-/* The kind and the flags. */
+/* The kind and the flags: getters, and setters that return DT with one
+ * field replaced.  Example: dt_dt_typ(dt_dt_set_typ(dt, DT_DAISY)) ==
+ * DT_DAISY. */
 static inline dt_dttyp_t dt_dt_typ(dt_dt_t dt)
 {
 	return (dt_dttyp_t)(dt.d & 0xFU);
@@ -96,7 +98,8 @@ static inline dt_dt_t dt_dt_set_zdiff_neg(dt_dt_t dt, int on)
 	dt.d = on ? dt.d | DT_ZDIFF_NEG_BIT : dt.d & ~DT_ZDIFF_NEG_BIT;
 	return dt;
 }
-/* The offset magnitude in quarter hours, 0-63. */
+/* The offset magnitude in quarter hours, 0-63 (its sign is zdiff_neg).
+ * Example: +05:30 is dt_dt_set_zdiff(dt, 22) without zdiff_neg. */
 static inline unsigned dt_dt_zdiff(dt_dt_t dt)
 {
 	return (unsigned)((dt.d & DT_ZDIFF_MASK) >> DT_ZDIFF_SHIFT);
@@ -151,7 +154,9 @@ static inline dt_dt_t dt_dt_set_sexy(dt_dt_t dt, int64_t s)
 	dt.d = ((uint64_t)s << 16) | (dt.d & 0xFFFFU);
 	return dt;
 }
-/* An epoch datetime of kind TYP (DT_SEXY or DT_SEXY_LEAPS) holding S. */
+/* An epoch datetime of kind TYP (DT_SEXY or DT_SEXY_LEAPS) holding S
+ * (DT_SEXY_MIN-DT_SEXY_MAX).  Example: dt_dt_sexy(dt_make_sexy(DT_SEXY,
+ * -1)) == -1, the last second of 1969. */
 static inline dt_dt_t dt_make_sexy(dt_dttyp_t typ, int64_t s)
 {
 	dt_dt_t dt;
@@ -227,7 +232,8 @@ static inline int64_t dt_dtdur_count(dt_dtdur_t dur)
 	return 0;
 }
 /* A duration of COUNT in UNIT: bits 32-63 (truncated to 32 bits) for units
- * 6-11, bits 16-63 (truncated to 48 bits) for units 12-15. */
+ * 6-11, bits 16-63 (truncated to 48 bits) for units 12-15.  Example:
+ * dt_dtdur_count(dt_make_dtdur(DT_DUR_HOURS, -2)) == -2. */
 static inline dt_dtdur_t dt_make_dtdur(dt_durtyp_t unit, int64_t count)
 {
 	dt_dtdur_t dur;
@@ -255,37 +261,91 @@ static inline dt_dtdur_t dt_dtdur_set_clk(dt_dtdur_t dur, int32_t s)
 	return dur;
 }
 
-/* The current instant in KIND (read once per process).  For the epoch
- * kinds the first word holds the seconds with kind 0; set the kind. */
+/* Datetimes below are written as their text: "2012-03-04T23:00:00" is a
+ * ymd datetime with time, "2012-03-04" one without, "23:00:00" a bare
+ * time.  Dates carry the ranges of date-core.h; the epoch kinds hold any
+ * 48-bit second count (DT_SEXY_MIN-DT_SEXY_MAX). */
+
+/* The current instant (the clock is read once per process, so every call
+ * of one run sees the same instant) as a datetime of KIND 1-11 with time;
+ * bizda and kinds 7-11 get a zero date.  For the epoch kinds (12, 13) the
+ * first word holds the Unix seconds with kind 0; set the kind with
+ * dt_dt_set_typ.  Example: at 2012-03-04T05:06:07Z, dt_datetime(DT_YMD)
+ * is 2012-03-04T05:06:07. */
 DT_EXPORT dt_dt_t dt_datetime(dt_dttyp_t kind);
-/* DT converted to KIND, or all zero when impossible. */
+/* DT converted to KIND: dates between the encodings 1-10 (time kept),
+ * dates to Unix seconds (12; midnight for a date without time) or to
+ * leap-counting seconds (13), and second counts back to dates with time.
+ * A bare time comes back unchanged; a target outside 1-10, 12, 13 gives
+ * all zero.  Example: dt_dtconv(DT_SEXY, 1970-01-02T00:00:01) holds
+ * 86401 seconds. */
 DT_EXPORT dt_dt_t dt_dtconv(dt_dttyp_t kind, dt_dt_t dt);
 
-/* The process-wide base datetime (stored as ymd; "now" until set). */
+/* The process-wide base datetime: it fills the fields that input leaves
+ * out (year, month, day, clock fields), places two-digit years, and gives
+ * bare times their date.  dt_set_base stores DT (converted to ymd, time
+ * kept) and returns what it stored.  The getters return the base, its
+ * date word and its time word; while none was set they first store the
+ * current instant (dt_datetime(DT_YMD)).  Example: after
+ * dt_set_base(2012-W09-7T05:06:07), dt_get_base() is 2012-03-04T05:06:07
+ * and dt_get_tbase() == dt_t_make(5, 6, 7, 0). */
 DT_EXPORT dt_dt_t dt_set_base(dt_dt_t dt);
 DT_EXPORT dt_dt_t dt_get_base(void);
 DT_EXPORT dt_date_t dt_get_dbase(void);
 DT_EXPORT dt_time_t dt_get_tbase(void);
 
-/* Seconds since 1970-01-01T00:00:00 and since 1980-01-06T00:00:00, leap
- * seconds not counted. */
+/* Seconds since 1970-01-01T00:00:00, leap seconds not counted: a date
+ * (midnight without time), a Unix second count as it is, a bare time on
+ * the base date; 0 for other kinds.  Example:
+ * dt_to_unix_epoch(1970-01-02T00:00:01) == 86401. */
 DT_EXPORT int64_t dt_to_unix_epoch(dt_dt_t dt);
+/* Seconds since 1980-01-06T00:00:00 (the GPS epoch), leap seconds not
+ * counted: dates (midnight without time) and Unix second counts (returned
+ * as they are); 0 for bare times and other kinds.  Example:
+ * dt_to_gps_epoch(1980-01-07) == 86400. */
 DT_EXPORT int64_t dt_to_gps_epoch(dt_dt_t dt);
 
-/* 24:00:00 as 00:00:00 of the next day. */
+/* DT with 24:00:00 turned into 00:00:00 of the next day; anything else
+ * unchanged.  Example: dt_milfup(2012-02-29T24:00:00) is
+ * 2012-03-01T00:00:00. */
 DT_EXPORT dt_dt_t dt_milfup(dt_dt_t dt);
-/* The date part fixed up (a day beyond its month clamped). */
+/* DT with its date fixed up (dt_dfixup), the time word unchanged.
+ * Example: dt_fixup(2012-02-31T10:00:00) is 2012-02-29T10:00:00. */
 DT_EXPORT dt_dt_t dt_fixup(dt_dt_t dt);
 
 /* Arithmetic, order and differences. */
+
+/* DT plus DUR.  Date units (6-11) move the date with dt_dadd, the time
+ * unchanged; clock units (12-15) move the time and carry whole days into
+ * the date, and leave a date without time unchanged; a Unix second count
+ * adds days, business days (as days) and the clock units as seconds.  With
+ * the real flag (text "rs") leap seconds count: adding 1 real second to
+ * 2016-12-31T23:59:59 gives 23:59:60.  Example: dt_dtadd(2012-03-04T23:00:00,
+ * 2 hours) is 2012-03-05T01:00:00. */
 DT_EXPORT dt_dt_t dt_dtadd(dt_dt_t dt, dt_dtdur_t dur);
+/* DUR negated: counts of units 6-15 negated, the neg flag and the clock
+ * part's sign toggled; twice gives DUR back.  Example: dt_neg_dtdur(1 day)
+ * is -1 day. */
 DT_EXPORT dt_dtdur_t dt_neg_dtdur(dt_dtdur_t dur);
+/* 1 when DUR is negative (its count, the clock part of a zero count, or
+ * the neg flag of date-shaped units), else 0.  Example: dt_dtdur_neg_p of
+ * "-1d" == 1, of "0d" == 0. */
 DT_EXPORT int dt_dtdur_neg_p(dt_dtdur_t dur);
-/* -1, 0, 1, or -2 for datetimes of different kinds. */
+/* -1, 0 or 1 as DT1 is before, at or after DT2 (the dates first, then the
+ * times); -2 for datetimes of different kinds.  Example: dt_dtcmp of a ymd
+ * and a ywd datetime == -2. */
 DT_EXPORT int dt_dtcmp(dt_dt_t dt1, dt_dt_t dt2);
-/* 1 inside [lo, hi], 0 outside, -1 when the kinds differ. */
+/* 1 when LO <= DT <= HI, 0 outside, -1 when DT's kind differs from LO's
+ * or HI's.  Example: dt_dt_in_range_p(lo, lo, hi) == 1. */
 DT_EXPORT int dt_dt_in_range_p(dt_dt_t dt, dt_dt_t lo, dt_dt_t hi);
-/* DT2 - DT1 in UNIT (a dt_durtyp_t, plus DT_DUR_REAL for real seconds). */
+/* DT2 - DT1 in UNIT, a dt_durtyp_t: the date-shaped units and days or
+ * business days (dt_ddiff, with the clock difference in the second word),
+ * or seconds for the clock units (a signed 48-bit count; DT_DUR_NANOS
+ * counts nanoseconds in the clock difference).  Add DT_DUR_REAL for real
+ * seconds, leap seconds counted.  Two bare times give their difference in
+ * seconds.  Example: dt_dtdiff(DT_DUR_SECONDS, 2016-12-31T23:59:59,
+ * 2017-01-01T00:00:00) is 1 second, and 2 with DT_DUR_SECONDS +
+ * DT_DUR_REAL. */
 DT_EXPORT dt_dtdur_t dt_dtdiff(unsigned unit, dt_dt_t dt1, dt_dt_t dt2);
 
 DT_END_DECLS

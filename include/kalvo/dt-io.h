@@ -43,45 +43,73 @@ typedef struct {
 	dt_dtdur_t *durs;
 } dt_io_durstate_t;
 
-/* The code of STR as a whole special word (any letter case), or NONE. */
+/* The code of STR as a whole special word, ignoring ASCII letter case:
+ * "now", "today"/"date", "time", "yesterday"/"yest"/"yday",
+ * "tomorrow"/"tomo".  NONE for anything else, also for words with
+ * surrounding blanks or control or non-ASCII bytes.  Example:
+ * dt_io_strpdt_special("YDAY") == DT_IO_SPECIAL_YESTERDAY. */
 DT_EXPORT dt_io_special_t dt_io_strpdt_special(const char *str);
-/* The table entry of the LEN bytes at STR, or null. */
+/* The table entry (word and code) of the LEN bytes at STR as a special
+ * word, letter case ignored, or null; STR need not be NUL-terminated.
+ * Example: __strpdt_special("Now!", 3)->code == DT_IO_SPECIAL_NOW. */
 DT_EXPORT const struct dt_io_special_s *__strpdt_special(const char *str, size_t len);
 
-/* A whole argument as a datetime: a special word (UTC, no zone applied), or
- * the first of the NFMTS formats that reads it (the built-in shapes when
- * NFMTS is 0), moved from ZONE (null: UTC) to UTC. Invalid when unreadable:
- * kind 0 and no time. */
+/* A whole argument as a datetime: a special word (in UTC: "now" the
+ * current instant, "time" the current time without date, the others a
+ * date without time), or the first of the NFMTS formats FMTS that reads
+ * it (dt_strpdt; the standard shapes when NFMTS is 0), moved from ZONE
+ * (null: UTC) to UTC.  Text after the value is ignored.  Invalid when
+ * unreadable: kind 0 and no time.  Example: dt_io_strpdt("2012-03-04",
+ * NULL, 0, NULL) is the ymd date 2012-03-04 without time. */
 DT_EXPORT dt_dt_t dt_io_strpdt(const char *str, const char *const *fmts, size_t nfmts, zif_t zone);
 /* The same without special words; *EP (if EP is not null) is where reading
- * stopped. */
+ * stopped, so that a caller can check what follows.  Example:
+ * dt_io_strpdt_ep("2012-03-04 rest", NULL, 0, &ep, NULL) leaves ep at
+ * " rest". */
 DT_EXPORT dt_dt_t dt_io_strpdt_ep(const char *str, const char *const *fmts, size_t nfmts, const char **ep,
 				  zif_t zone);
 
-/* Reads the next duration of STR (or of the state's continuation) into the
- * state: 0 when one was appended, -1 otherwise. Call again while st->cont
- * is set to read every duration of one argument. */
+/* Read the next duration of STR (or, while st->cont is set, of the
+ * continuation) and append it to st->durs: 0 when one was appended, -1
+ * otherwise.  Blanks and "P" before it are skipped; one prefix "+", "-"
+ * (sets the sign of the duration), "<", ">", "=" (recorded in st->sign)
+ * or "/" (sets st->cocl and the slash flag) may precede it.  Several
+ * durations written together ("1d2h") are read one per call; st->cont is
+ * null once the argument is used up.  Example: with a zeroed state,
+ * dt_io_strpdtdur(&st, "-1d") == 0 and st.durs[0] is -1 day. */
 DT_EXPORT int dt_io_strpdtdur(dt_io_durstate_t *st, const char *str);
-/* Appends DUR: 0, or -1 when its unit is 0 or memory ran out. */
+/* Append DUR to st->durs (grown in blocks of 16): 0, or -1 when its unit
+ * is 0 or memory ran out.  Example: __add_dur(&st, dt_make_dtdur(
+ * DT_DUR_MONTHS, 1)) == 0 with st.ndurs one larger. */
 DT_EXPORT int __add_dur(dt_io_durstate_t *st, dt_dtdur_t dur);
 
-/* Expands backslash escapes in S in place. */
+/* Expand backslash escapes in S in place: a backslash before a, b, e, f,
+ * n, r, t or v gives the control character of that letter (e: escape);
+ * before any other character it stands for that character; a backslash
+ * at the end is dropped.  S may be null.  Example: the text a\tb becomes
+ * "a", a tab and "b". */
 DT_EXPORT void dt_io_unescape(char *s);
 
-/* Prints D (UTC) in ZONE (null: UTC) with FMT (null: the default format of
- * its kind), followed by APND_CH unless that is 0 or already the last byte,
- * in one write: 0, or -1 when nothing was formatted. */
+/* Print D (UTC) in ZONE (null: UTC) by FMT (null: the default format of
+ * its kind, dt_strfdt), followed by APND_CH unless that is 0 or already
+ * the last byte, in one write to standard output through a 256-byte
+ * buffer (longer text is cut): 0, or -1 when nothing was formatted.
+ * Example: dt_io_write(2012-03-04, NULL, NULL, '\n') prints
+ * "2012-03-04\n". */
 DT_EXPORT int dt_io_write(dt_dt_t d, const char *fmt, zif_t zone, int apnd_ch);
 
 /* The program's tag that every diagnostic starts with. Each program defines
- * it; the library's own definition ("kalvo") only stands in for callers that
- * do not. */
+ * it; the library's own definition ("kalvo", weak) only stands in for
+ * callers that do not. */
 DT_EXPORT extern const char *prog;
 
-/* "PROG: message\n" on standard error. */
+/* "PROG: message\n" on standard error, the message formatted as by
+ * printf.  Example: error("cannot parse %s", "x") prints "sgen: cannot
+ * parse x" in stepgen. */
 DT_EXPORT void error(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
 /* The same with ": " and the text of errno before the newline when errno
- * is set. */
+ * is set.  Example: with errno ENOENT, serror("f") prints "PROG: f: No
+ * such file or directory". */
 DT_EXPORT void serror(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
 
 DT_END_DECLS

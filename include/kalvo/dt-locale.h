@@ -51,10 +51,13 @@ extern DT_EXPORT kvt_range_t kvt_rlong_mon;
 extern DT_EXPORT kvt_range_t kvt_rabbr_mon;
 
 /* Load locale NAME from the locale file (LOCALE_FILE, else the build-time
- * path) into the input (setilocale) or output (setflocale) tables.  A null
- * or empty NAME restores the built-in tables and frees loaded ones.
- * Returns -1 when the file cannot be opened or mapped, 0 otherwise (a name
- * not in the file leaves the tables as they are). */
+ * path) into the input (setilocale) or output (setflocale) tables, and for
+ * input also the length ranges.  A null or empty NAME restores the
+ * built-in tables and frees loaded ones; call it so before exit.  Returns
+ * -1 when the file cannot be opened or mapped, 0 otherwise (a name not in
+ * the file leaves the tables as they are).  Not thread-safe.  Example:
+ * with an entry "de" in the file, setilocale("de") == 0 and "%B" then
+ * reads "März" as 3 while printing stays English. */
 DT_EXPORT int setilocale(const char *name);
 DT_EXPORT int setflocale(const char *name);
 

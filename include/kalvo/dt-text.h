@@ -28,19 +28,47 @@ extern DT_EXPORT const char daisyhms_dflt[];
 extern DT_EXPORT const char bizsihms_dflt[];
 extern DT_EXPORT const char sexy_dflt[];
 
-/* Read a datetime from STR by FMT (null: the standard shapes; an encoding
- * name: its datetime default, or a day number for "julian", "lilian",
- * "matlab" and their short names).  All zero on failure with *EP = STR;
- * else *EP is behind the text used.  EP may be null. */
+/* When *FMT is the name of encoding 1-7 (see date-text.h): returns the
+ * encoding and points *FMT at its datetime (__trans_dtfmt) or datetime
+ * duration (__trans_dtdurfmt) default format.  A null format, one
+ * starting with "%" and other names return 0 and leave *FMT.  Example:
+ * with fmt = "ymd", __trans_dtfmt(&fmt) == DT_YMD and fmt is "%FT%T". */
+DT_EXPORT int __trans_dtfmt(const char **fmt);
+DT_EXPORT int __trans_dtdurfmt(const char **fmt);
+
+/* The zone suffix at STR: "Z" (0), or "+" or "-", two hour digits 0-14 and
+ * optionally minutes ("mm" or ":mm", 0-59) and seconds.  Returns the
+ * offset east of UTC in seconds with *EP behind what was taken; 0 with
+ * *EP = STR when there is no suffix; a suffix whose minute field is
+ * broken is not taken either.  Example:
+ * try_zone("-05:30", &ep) == -19800 with ep at the end. */
+DT_EXPORT int32_t try_zone(const char *str, const char **ep);
+
+/* The standard shapes of the header comment, without a format: all zero
+ * with *EP = STR on failure, else *EP behind the text used.  Example:
+ * __strpdt_std("2012-03-04T05:06:07Z", &ep) is 2012-03-04T05:06:07. */
+DT_EXPORT dt_dt_t __strpdt_std(const char *str, const char **ep);
+
+/* Read a datetime from the start of STR.  FMT null: the standard shapes;
+ * an encoding name: its datetime default ("julian", "lilian", "matlab"
+ * and their short names read a day number, with a fraction of the day for
+ * the Julian date); otherwise a format of date, clock, "%s" (seconds
+ * since 1970) and "%Z" (zone offset) specifiers.  A zone offset moves the
+ * value to UTC.  Dates take the ranges of dt_strpd.  All zero on failure
+ * with *EP = STR; else *EP is behind the text used.  EP may be null.
+ * Example: dt_strpdt("2012-03-04T05:06:07+01:00", NULL, NULL) is
+ * 2012-03-04T04:06:07. */
 DT_EXPORT dt_dt_t dt_strpdt(const char *str, const char *fmt, const char **ep);
 
-/* Print DT by FMT (null: the default of its kind; an encoding name: DT
- * converted to that encoding) into BUF of BSZ bytes.  Day numbers print as
- * numbers (with the day fraction when there is a time); bizsi, leap-second
- * counts and values with no date in the encoding asked for print nothing.
- * "%s%N" prints the nanoseconds since the epoch, as it reads them.  NUL-terminates when
- * room is left; returns the characters written, the terminator not
- * counted. */
+/* Print DT by FMT into BUF of BSZ bytes.  FMT null: the default of DT's
+ * kind ("%FT%T" for ymd with time, the date format without); an encoding
+ * name: DT converted to that encoding; else a format of specifiers.  Day
+ * numbers print as numbers (with the day fraction when there is a time);
+ * bizsi, leap-second counts and values with no date in the encoding asked
+ * for print nothing.  "%s%N" prints the nanoseconds since the epoch, as it
+ * reads them.  NUL-terminates when room is left; returns the characters
+ * written, the terminator not counted.  Example: dt_strfdt(buf, 64, "ywd",
+ * 2012-03-04T05:06:07) writes "2012-W09-7T05:06:07". */
 DT_EXPORT size_t dt_strfdt(char *buf, size_t bsz, const char *fmt, dt_dt_t dt);
 
 DT_END_DECLS

@@ -25,7 +25,10 @@ struct zleap_s {
 
 /* The row i with values[i] < key <= values[i + 1] of an ascending column of
  * n >= 2 values: 0 for keys at or below values[0], n - 2 for keys above
- * values[n - 1]. Comparisons are unsigned for ui, signed for si. */
+ * values[n - 1]. Comparisons are unsigned for ui, signed for si.  With the
+ * leap tables, leaps_corr[i] is the TAI - UTC correction in force at KEY.
+ * Example: leaps_before_si32(leaps_s, nleaps, 1483228800) == 28 (just
+ * after the leap second of 2016-12-31), and leaps_corr[28] == 37. */
 DT_EXPORT size_t leaps_before_ui32(const uint32_t values[], size_t n, uint32_t key);
 DT_EXPORT size_t leaps_before_si32(const int32_t values[], size_t n, int32_t key);
 DT_EXPORT size_t leaps_before_ui64(const uint64_t values[], size_t n, uint64_t key);

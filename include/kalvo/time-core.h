@@ -24,6 +24,9 @@ typedef uint64_t dt_time_t;
 /* the one flag bit that adding seconds carries through */
 #define DT_TIME_KEEP_FLAG	((dt_time_t)1 << 2)
 
+/* Field getters: typ (1 when set), flags, the day carry (-8..7),
+ * nanoseconds, second, minute, hour.  Example: dt_t_min(dt_t_make(9, 5, 0,
+ * 0)) == 5. */
 static inline unsigned dt_t_typ(dt_time_t t) { return (unsigned)(t >> DT_TIME_TYP_SHIFT) & 1U; }
 static inline unsigned dt_t_flags(dt_time_t t) { return (unsigned)(t >> DT_TIME_FLAGS_SHIFT) & 7U; }
 static inline int dt_t_carry(dt_time_t t)
@@ -35,7 +38,8 @@ static inline unsigned dt_t_sec(dt_time_t t) { return (unsigned)(t >> DT_TIME_SE
 static inline unsigned dt_t_min(dt_time_t t) { return (unsigned)(t >> DT_TIME_MIN_SHIFT) & 0xffU; }
 static inline unsigned dt_t_hour(dt_time_t t) { return (unsigned)(t >> DT_TIME_HOUR_SHIFT) & 0xffU; }
 
-/* The clock fields alone, typ and flags clear. */
+/* The clock fields alone, typ and flags clear; each field is masked to its
+ * width and not checked (hour and minute 0-255, nanoseconds 32 bits). */
 static inline dt_time_t dt_t_pack(unsigned h, unsigned m, unsigned s, uint32_t ns)
 {
 	return (dt_time_t)(h & 0xffU) << DT_TIME_HOUR_SHIFT |
@@ -49,27 +53,53 @@ static inline dt_time_t dt_t_make(unsigned h, unsigned m, unsigned s, uint32_t n
 	return dt_t_pack(h, m, s, ns) | 1U;
 }
 
-/* Read a time of day from STR by FMT (null or "hms": "%H:%M:%S").
- * Returns 0 (no time) on failure, with *EP = STR. */
+/* The default time format, "%H:%M:%S"; the format name "hms" (any case)
+ * stands for it. */
+extern DT_EXPORT const char hms_dflt[];
+
+/* Replace a null *FMT or the name "hms" (any case) by hms_dflt.  Returns 1
+ * for "hms", else 0; other formats stay.  Example: with fmt = "HMS",
+ * __trans_tfmt(&fmt) == 1 and fmt is "%H:%M:%S". */
+DT_EXPORT int __trans_tfmt(const char **fmt);
+
+/* Read a time of day from the start of STR by FMT (null or "hms":
+ * "%H:%M:%S"): hour 0-23 ("%I" 1-12 with "%p"), minute 0-59, second 0-60,
+ * "%N" nanoseconds; literals must match exactly.  The result is set (typ
+ * 1) when at least one clock field was read.  On failure 0 with *EP = STR,
+ * else *EP is behind the text used; EP may be null.  Example:
+ * dt_strpt("07:30 PM", "%I:%M %p", NULL) == dt_t_make(19, 30, 0, 0). */
 DT_EXPORT dt_time_t dt_strpt(const char *str, const char *fmt, const char **ep);
 
 /* Print T by FMT (null or "hms": "%H:%M:%S") into BUF of BSZ bytes.
- * NUL-terminates when room is left; returns the characters written. */
+ * NUL-terminates when room is left; returns the characters written, the
+ * terminator not counted.  Example: dt_strft(buf, 16, NULL,
+ * dt_t_make(9, 5, 0, 0)) writes "09:05:00" and returns 8. */
 DT_EXPORT size_t dt_strft(char *buf, size_t bsz, const char *fmt, dt_time_t t);
 
-/* Add SECS seconds to T on a day of 86400 + CORR seconds (CORR 1: the day
- * ends in a leap second).  The day carry (floor, -8..7) goes into the carry
- * field; nanoseconds and the carried flag bit are kept; typ is set. */
+/* Add SECS seconds (any 64-bit count) to T on a day of 86400 + CORR
+ * seconds (CORR 1: the day ends in a leap second, -1: it drops one).
+ * Whole days passed go into the carry field (floored, kept to -8..7);
+ * nanoseconds and the carried flag bit stay; typ is set.  Example:
+ * dt_tadd_s(dt_t_make(23, 0, 0, 0), 7200, 0) is 01:00:00 with carry 1. */
 DT_EXPORT dt_time_t dt_tadd_s(dt_time_t t, int64_t secs, int corr);
 
-/* T2 - T1 in seconds (hour, minute, second) and in nanoseconds. */
+/* T2 - T1 in seconds from hour, minute and second (nanoseconds ignored);
+ * within -86400..86400 for times of day.  Example: dt_tdiff_s(dt_t_make(10, 0, 0, 0),
+ * dt_t_make(9, 0, 0, 0)) == -3600. */
 DT_EXPORT int32_t dt_tdiff_s(dt_time_t t1, dt_time_t t2);
+/* T2 - T1 in nanoseconds, nanosecond fields included.  Example:
+ * dt_tdiff_ns(dt_t_make(0, 0, 0, 0), dt_t_make(0, 0, 1, 5)) ==
+ * 1000000005. */
 DT_EXPORT int64_t dt_tdiff_ns(dt_time_t t1, dt_time_t t2);
 
-/* -1, 0 or 1 as T1 is before, at or after T2 (nanoseconds count). */
+/* -1, 0 or 1 as T1 is before, at or after T2 (hour, minute, second,
+ * nanoseconds; flags and carry ignored).  Example: dt_tcmp(dt_t_make(12,
+ * 0, 0, 1), dt_t_make(12, 0, 0, 0)) == 1. */
 DT_EXPORT int dt_tcmp(dt_time_t t1, dt_time_t t2);
 
-/* The current time of day in UTC (typ clear); 0 when the clock fails. */
+/* The current UTC time of day from the system clock, nanoseconds to the
+ * microsecond, typ clear; 0 when the clock fails.  Example: at 1970-01-01T00:00:01.5Z,
+ * dt_time() == dt_t_pack(0, 0, 1, 500000000). */
 DT_EXPORT dt_time_t dt_time(void);
 
 DT_END_DECLS

@@ -68,6 +68,9 @@ enum { DT_SPEC_WK_SUN = 0, DT_SPEC_WK_MON = 1, DT_SPEC_WK_ISO = 2, DT_SPEC_WK_JA
 	((dt_spec_t)(((s) & ~((dt_spec_t)(mask) << (shift))) | \
 		     (((dt_spec_t)(v) & (mask)) << (shift))))
 
+/* Field getters and setters (a setter returns S with one field replaced,
+ * masked to its width).  Example: dt_spec_kind(dt_spec_set_kind(0,
+ * DT_SPEC_MON)) == DT_SPEC_MON. */
 static inline unsigned dt_spec_ord(dt_spec_t s) { return DT_SPEC_FIELD(s, DT_SPEC_ORD_SHIFT, 1U); }
 static inline unsigned dt_spec_rom(dt_spec_t s) { return DT_SPEC_FIELD(s, DT_SPEC_ROM_SHIFT, 1U); }
 static inline unsigned dt_spec_iso_year(dt_spec_t s) { return DT_SPEC_FIELD(s, DT_SPEC_ISO_SHIFT, 1U); }
@@ -91,6 +94,15 @@ static inline dt_spec_t dt_spec_set_h12(dt_spec_t s, unsigned v) { return DT_SPE
 static inline dt_spec_t dt_spec_set_cap(dt_spec_t s, unsigned v) { return DT_SPEC_WITH(s, DT_SPEC_CAP_SHIFT, 1U, v); }
 static inline dt_spec_t dt_spec_set_wk_cnt(dt_spec_t s, unsigned v) { return DT_SPEC_WITH(s, DT_SPEC_WKCNT_SHIFT, 3U, v); }
 static inline dt_spec_t dt_spec_set_kind(dt_spec_t s, unsigned v) { return DT_SPEC_WITH(s, DT_SPEC_KIND_SHIFT, 0xffU, v); }
+
+/* Cut the next token from the NUL-terminated format at FMT.  A "%"
+ * specifier (with its modifiers and suffixes) gives its kind and fields;
+ * a literal character gives kind DT_SPEC_NONE, and so does "%" before an
+ * unknown letter (the token is then the "%" alone).  NEXT, when non-null,
+ * receives the position behind the token; it never passes the terminating
+ * NUL.  Example: __tok_spec("%Y-%m", &next) has kind DT_SPEC_YEAR and
+ * abbr DT_SPEC_ABBR_LONG, with next at "-%m". */
+DT_EXPORT dt_spec_t __tok_spec(const char *fmt, const char **next);
 
 DT_END_DECLS
 

@@ -1,14 +1,92 @@
-/* tzraw: zones read from TZif zone files.
+/* tzraw: zones read from TZif zone files, and the pseudo-zones UTC, TAI and
+ * GPS.
  *
- * A zone is an opaque handle; a null zone stands for UTC. */
+ * A zone is an opaque handle; a null zone stands for UTC.  Instants and local
+ * times are both seconds on the scale of 1970-01-01T00:00:00 UTC (a local
+ * time is the count its wall clock would show).  A zone read from a file
+ * keeps a cache of the last range looked up, so conversions change it and a
+ * zone is used by one thread at a time. */
 #ifndef KALVO_TZRAW_H
 #define KALVO_TZRAW_H
+
+#include <stddef.h>
+#include <stdint.h>
 
 #include <kalvo/dt-export.h>
 
 DT_BEGIN_DECLS
 
 typedef struct zif_s *zif_t;
+
+/* A range of constant UTC offset: the instants PREV <= t < NEXT, with OFFS
+ * seconds east of UTC, started by transition number TRNO.  The ends
+ * ZIF_OPEN_LOW and ZIF_OPEN_HIGH stand for a range open on that side. */
+typedef struct {
+	int64_t prev;
+	int64_t next;
+	int32_t offs;
+	uint32_t trno;
+} zrng_t;
+
+#define ZIF_OPEN_LOW (-0x800000000000LL)
+#define ZIF_OPEN_HIGH (0x7FFFFFFFFFFFLL)
+
+/* Open the zone NAME: "UTC", "TAI" or "GPS" (exactly) give the built-in
+ * pseudo-zones; a name starting with "/" is a TZif file path; any other name
+ * is looked up under the built-in zoneinfo directory.  Null for a null,
+ * empty or over-long (over 3070 bytes) name, a file that is not a regular
+ * readable TZif file of version 1 to 4, or one shorter than its counts say.
+ * Example: zif_open("Europe/Berlin") opens /usr/share/zoneinfo/Europe/Berlin
+ * in the general Unix build. */
+DT_EXPORT zif_t zif_open(const char *name);
+
+/* Release a zone from zif_open or zif_copy; null and pseudo-zones are left
+ * alone.  Example: zif_close(zif_open("UTC")) does nothing. */
+DT_EXPORT void zif_close(zif_t z);
+
+/* An independent copy of Z with the same transitions and offsets and an
+ * empty cache; pseudo-zones give themselves.  Null when memory runs out or Z
+ * is null.  Example: zif_ntrans(zif_copy(z)) == zif_ntrans(z). */
+DT_EXPORT zif_t zif_copy(zif_t z);
+
+/* The number of transitions kept (consecutive transitions to the same local
+ * time type count once); 0 for pseudo-zones and null.  Example: 0 for
+ * zif_open("UTC"). */
+DT_EXPORT size_t zif_ntrans(zif_t z);
+
+/* The UTC offset in seconds in force after transition I (0 <= I < ntrans);
+ * an I at or beyond ntrans gives the last transition's, a negative I or a
+ * zone without transitions the offset of the zone's first type (its local
+ * time before all transitions).  Example: zif_troffs(berlin, -1) == 3208
+ * (Berlin's local mean time). */
+DT_EXPORT int32_t zif_troffs(zif_t z, ptrdiff_t i);
+
+/* The index of the last transition at or before the UTC instant T, or -1 if
+ * T precedes every transition or there are none.  Example: for a zone whose
+ * transition 5 is at 1000 and 6 at 2000, T = 1000 and 1999 both give 5. */
+DT_EXPORT ptrdiff_t zif_find_trans(zif_t z, int64_t t);
+
+/* The range holding the UTC instant T, searched in the whole table; the
+ * cache is neither used nor changed.  Before the first transition the range
+ * is [ZIF_OPEN_LOW, first transition) with the first type's offset and
+ * trno 0; after the last it ends at ZIF_OPEN_HIGH.  Example: for New York at
+ * 1710054000 (2024-03-10T07:00:00Z) it is [1710054000, 1730613600) with
+ * offs -14400. */
+DT_EXPORT zrng_t zif_find_zrng(zif_t z, int64_t t);
+
+/* The local time at the UTC instant T: T plus the offset in force at T
+ * (TAI - UTC for TAI, that less 19 from 1980-01-06 for GPS); T for null.
+ * Results beyond the int64_t range saturate.  Example: in Europe/Berlin,
+ * 1711846800 (2024-03-31T01:00:00Z) gives 1711854000 (03:00 local). */
+DT_EXPORT int64_t zif_local_time(zif_t z, int64_t t);
+
+/* The UTC instant of the local time T; T for null.  A local time that
+ * occurs twice (a fold) gives its later occurrence; one skipped by a gap
+ * gives the instant its pre-transition offset gives, shown after the gap.
+ * Example: in America/New_York, local 2024-03-10T02:30 (1710037800) lies in
+ * the gap and gives 1710055800 (03:30 EDT); local 2024-11-03T01:30
+ * (1730597400) occurs twice and gives 1730615400 (01:30 EST). */
+DT_EXPORT int64_t zif_utc_time(zif_t z, int64_t t);
 
 DT_END_DECLS
 

@@ -1,7 +1,49 @@
+// tzdump: prints what the zone reader keeps of each zone named on the
+// command line: the counts, every transition kept and every type's offset.
+
 #include <cstdio>
 
-int main()
+#include "tzdump-args.h"
+#include "tzraw-internal.h"
+
+namespace {
+
+// The exit status counts the zones that failed, held below the statuses
+// that shells give their own meanings (126 and up), so it never wraps to 0.
+constexpr int max_status = 125;
+
+void dump(const char *name, const zif_s *z)
 {
-	std::fputs("tzdump: not implemented yet\n", stderr);
-	return 1;
+	std::printf("%s\n", name);
+	std::printf("  ntr\t%zu\n", z->ntr);
+	std::printf("  nty\t%zu\n", z->nty);
+	std::printf("  nlp\t%zu\n", (size_t)z->nlp);
+	for (size_t j = 0; j < z->ntr; j++) {
+		std::printf("    tr[%zu]\t%ld\t%hhu\n", j, (long)z->trs[j], z->tys[j]);
+	}
+	for (size_t j = 0; j < z->nty; j++) {
+		std::printf("    of[%zu]\t%d\n", j, z->tyoffs[j]);
+	}
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+	tzdump_args args;
+	if (tzdump_parse_args(argc, argv, &args) != 0) {
+		return 1;
+	}
+	int failed = 0;
+	for (size_t i = 0; i < args.nposargs; i++) {
+		zif_t z = zif_open(args.posargs[i]);
+		if (z == nullptr) {
+			failed += failed < max_status;
+			continue;
+		}
+		dump(args.posargs[i], z);
+		zif_close(z);
+	}
+	tzdump_free_args(&args);
+	return failed;
 }

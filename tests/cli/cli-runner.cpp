@@ -1,7 +1,22 @@
 // Runs the command-line cases of one case file and compares each program's
 // standard output, standard error and exit status with the expected ones.
 //
-//   cli-runner CASES-FILE PROGRAM=PATH... @NAME@=VALUE...
+//   cli-runner [--case NAME] [--bless] CASES-FILE PROGRAM=PATH... @NAME@=VALUE...
+//
+// --case NAME   runs only the case whose title (the text after "===") is
+//               NAME, or which starts on line NAME of the file.
+// --bless       rewrites the expected output, error and status of every
+//               failing case in CASES-FILE with what the program did, for
+//               review with git diff; command, environment and input lines
+//               stay as they are.
+// The environment variables KALVO_CASE=NAME and KALVO_BLESS=1 do the same,
+// so that a run through ctest can use them:
+//
+//   KALVO_CASE='help' ctest --preset release -R cli.stepgen --output-on-failure
+//   KALVO_BLESS=1 ctest --preset release -R cli.stepgen
+//
+// Each failure is reported as "FAIL FILE:LINE: === TITLE" with the command
+// line and the differences; the summary lists the failed cases again.
 //
 // A case file holds cases, one block each:
 //
@@ -22,14 +37,16 @@
 // double quotes and backslash escapes; its first word names a program given
 // on the runner's command line. "@DATA@" stands for the directory of the
 // case file, and each @NAME@ given on the runner's command line for its
-// value, in command lines, environment and expected texts. Each case runs
-// in a fresh empty directory with TZ=UTC and LC_ALL=C.
+// value, in command lines, environment and expected texts (blessing writes
+// the names back in place of their values). Each case runs in a fresh
+// empty directory with TZ=UTC and LC_ALL=C.
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -48,7 +65,8 @@ namespace {
 
 struct cli_case {
 	std::string name;
-	int line = 0;
+	int line = 0;		// line of its "===", counted from 1
+	int end = 0;		// line behind its last line
 	std::string command;
 	std::vector<std::string> env;
 	std::string in;
@@ -158,6 +176,9 @@ bool parse_cases(const fs::path &path, std::vector<cli_case> *cases)
 	while (std::getline(in, line)) {
 		lineno++;
 		if (line.rfind("===", 0) == 0) {
+			if (!cases->empty()) {
+				cases->back().end = lineno;
+			}
 			cases->push_back(cli_case{});
 			cases->back().name = line.size() > 4 ? line.substr(4) : "";
 			cases->back().line = lineno;
@@ -190,6 +211,9 @@ bool parse_cases(const fs::path &path, std::vector<cli_case> *cases)
 			std::cerr << path << ":" << lineno << ": unknown marker\n";
 			return false;
 		}
+	}
+	if (!cases->empty()) {
+		cases->back().end = lineno + 1;
 	}
 	return true;
 }
@@ -250,19 +274,129 @@ void show_difference(const char *what, const std::string &want, const std::strin
 		  << "  " << what << " got:\n" << got << (got.empty() || got.back() != '\n' ? "\n" : "");
 }
 
+// One expected text as case-file lines of MARKER. Lines with control
+// characters other than tabs, or with trailing blanks, are written in the
+// escaped form, which survives editors; false when the text cannot be written (a last line
+// without newline that needs escapes).
+bool expected_lines(char marker, const std::string &text, std::vector<std::string> *lines)
+{
+	size_t start = 0;
+	while (start < text.size()) {
+		size_t nl = text.find('\n', start);
+		bool bare = nl == std::string::npos;
+		std::string line = text.substr(start, bare ? std::string::npos : nl - start);
+		start = bare ? text.size() : nl + 1;
+		size_t plain_end = line.find_last_not_of(" \t") + 1;
+		bool escape = plain_end < line.size();
+		for (unsigned char c : line) {
+			escape = escape || (c < 0x20U && c != '\t') || c == 0x7FU;
+		}
+		if (bare && escape) {
+			return false;
+		}
+		std::string out(1, marker);
+		if (escape) {
+			out += "\\ ";
+			for (size_t i = 0; i < line.size(); i++) {
+				auto c = static_cast<unsigned char>(line[i]);
+				char hex[5];
+				if (c == '\\') {
+					out += "\\\\";
+				} else if (c == '\t') {
+					out += "\\t";
+				} else if (c < 0x20U || c == 0x7FU || i >= plain_end) {
+					std::snprintf(hex, sizeof(hex), "\\x%02x", c);
+					out += hex;
+				} else {
+					out += static_cast<char>(c);
+				}
+			}
+		} else if (bare) {
+			out += "| " + line;
+		} else if (!line.empty()) {
+			out += " " + line;
+		}
+		lines->push_back(out);
+	}
+	return true;
+}
+
+// Rewrite the expected lines of case C in LINES (the case file) with GOT:
+// its ">", "!" and "?" lines give way to the new ones, written where the
+// first of them stood (or behind the last command, environment or input
+// line). The case's lines before and after stay.
+bool bless_case(std::vector<std::string> *lines, const cli_case &c, const result &got)
+{
+	std::vector<std::string> fresh;
+	if (!expected_lines('>', got.out, &fresh) || !expected_lines('!', got.err, &fresh)) {
+		return false;
+	}
+	if (got.status != 0) {
+		fresh.push_back("? " + std::to_string(got.status));
+	}
+	std::vector<std::string> block;
+	size_t at = std::string::npos, behind_input = 1;
+	for (int i = c.line - 1; i < c.end - 1 && i < static_cast<int>(lines->size()); i++) {
+		const std::string &line = (*lines)[i];
+		char marker = line.empty() ? '\0' : line[0];
+		if (marker == '>' || marker == '!' || marker == '?') {
+			if (at == std::string::npos) {
+				at = block.size();
+			}
+			continue;
+		}
+		block.push_back(line);
+		if (marker == '$' || marker == '%' || marker == '<') {
+			behind_input = block.size();
+		}
+	}
+	if (at == std::string::npos) {
+		at = behind_input;
+	}
+	block.insert(block.begin() + static_cast<std::ptrdiff_t>(at), fresh.begin(), fresh.end());
+	lines->erase(lines->begin() + (c.line - 1), lines->begin() + std::min<size_t>(c.end - 1, lines->size()));
+	lines->insert(lines->begin() + (c.line - 1), block.begin(), block.end());
+	return true;
+}
+
+bool write_lines(const fs::path &path, const std::vector<std::string> &lines)
+{
+	std::ofstream out(path, std::ios::binary | std::ios::trunc);
+	for (const auto &line : lines) {
+		out << line << "\n";
+	}
+	return static_cast<bool>(out);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
-	if (argc < 2) {
-		std::cerr << "usage: cli-runner CASES-FILE PROGRAM=PATH...\n";
+	const char *usage = "usage: cli-runner [--case NAME] [--bless] CASES-FILE PROGRAM=PATH... @NAME@=VALUE...\n";
+	const char *env_case = std::getenv("KALVO_CASE");
+	const char *env_bless = std::getenv("KALVO_BLESS");
+	std::string only = env_case != nullptr ? env_case : "";
+	bool bless = env_bless != nullptr && *env_bless != '\0' && std::strcmp(env_bless, "0") != 0;
+	int arg = 1;
+	for (; arg < argc && std::strncmp(argv[arg], "--", 2) == 0; arg++) {
+		if (std::strcmp(argv[arg], "--bless") == 0) {
+			bless = true;
+		} else if (std::strcmp(argv[arg], "--case") == 0 && arg + 1 < argc) {
+			only = argv[++arg];
+		} else {
+			std::cerr << usage;
+			return 2;
+		}
+	}
+	if (arg >= argc) {
+		std::cerr << usage;
 		return 2;
 	}
-	fs::path case_file = argv[1];
+	fs::path case_file = argv[arg];
 	std::map<std::string, std::string> programs;
 	std::map<std::string, std::string> substitutions;
 	substitutions["@DATA@"] = fs::absolute(case_file).parent_path().string();
-	for (int i = 2; i < argc; i++) {
+	for (int i = arg + 1; i < argc; i++) {
 		std::string spec = argv[i];
 		size_t eq = spec.find('=');
 		if (eq != std::string::npos) {
@@ -273,6 +407,22 @@ int main(int argc, char *argv[])
 	auto substitute = [&](std::string text) {
 		for (const auto &[name, value] : substitutions) {
 			text = replace_all(text, name, value);
+		}
+		return text;
+	};
+	// back from values to names, longest values first so that a value
+	// inside another is not replaced in it
+	auto unsubstitute = [&](std::string text) {
+		std::vector<std::pair<std::string, std::string>> by_length;
+		for (const auto &[name, value] : substitutions) {
+			if (!value.empty()) {
+				by_length.emplace_back(value, name);
+			}
+		}
+		std::sort(by_length.begin(), by_length.end(),
+			  [](const auto &a, const auto &b) { return a.first.size() > b.first.size(); });
+		for (const auto &[value, name] : by_length) {
+			text = replace_all(text, value, name);
 		}
 		return text;
 	};
@@ -289,15 +439,27 @@ int main(int argc, char *argv[])
 		c.out = substitute(c.out);
 		c.err = substitute(c.err);
 	}
+	auto selected = [&](const cli_case &c) {
+		return only.empty() || c.name == only || std::to_string(c.line) == only;
+	};
+	if (std::none_of(cases.begin(), cases.end(), selected)) {
+		std::cerr << case_file.string() << ": no case named `" << only << "'\n";
+		return 2;
+	}
 
-	int passed = 0, failed = 0;
+	int passed = 0;
+	std::vector<std::string> failures;
+	std::vector<std::pair<const cli_case *, result>> to_bless;
 	for (const auto &c : cases) {
+		if (!selected(c)) {
+			continue;
+		}
 		std::vector<std::string> words;
-		std::string where = case_file.filename().string() + ":" + std::to_string(c.line);
+		std::string where = case_file.string() + ":" + std::to_string(c.line) + ": === " + c.name;
 		if (!split_words(c.command, &words) || words.empty() ||
 		    programs.count(words[0]) == 0) {
-			std::cout << "FAIL " << where << " " << c.name << ": bad command line `" << c.command << "'\n";
-			failed++;
+			std::cout << "FAIL " << where << "\n  bad command line `" << c.command << "'\n";
+			failures.push_back(where);
 			continue;
 		}
 		words[0] = programs[words[0]];
@@ -307,8 +469,8 @@ int main(int argc, char *argv[])
 			passed++;
 			continue;
 		}
-		failed++;
-		std::cout << "FAIL " << where << " " << c.name << "\n  $ " << c.command << "\n";
+		failures.push_back(where);
+		std::cout << "FAIL " << where << "\n  $ " << c.command << "\n";
 		if (got.out != c.out) {
 			show_difference("stdout", c.out, got.out);
 		}
@@ -318,7 +480,39 @@ int main(int argc, char *argv[])
 		if (got.status != c.status) {
 			std::cout << "  status expected " << c.status << ", got " << got.status << "\n";
 		}
+		if (bless) {
+			got.out = unsubstitute(got.out);
+			got.err = unsubstitute(got.err);
+			to_bless.emplace_back(&c, got);
+		}
 	}
-	std::cout << passed << " passed, " << failed << " failed\n";
-	return failed == 0 ? 0 : 1;
+	std::cout << passed << " passed, " << failures.size() << " failed\n";
+	for (const auto &where : failures) {
+		std::cout << "  failed: " << where << "\n";
+	}
+	if (!to_bless.empty()) {
+		std::vector<std::string> lines;
+		std::ifstream in(case_file, std::ios::binary);
+		for (std::string line; std::getline(in, line);) {
+			lines.push_back(line);
+		}
+		in.close();
+		size_t blessed = 0;
+		// from the last case up, so that the earlier cases' lines stay put
+		for (auto it = to_bless.rbegin(); it != to_bless.rend(); ++it) {
+			if (bless_case(&lines, *it->first, it->second)) {
+				blessed++;
+			} else {
+				std::cout << "not blessed: " << case_file.string() << ":" << it->first->line
+					  << ": a last line without newline that needs escapes\n";
+			}
+		}
+		if (!write_lines(case_file, lines)) {
+			std::cerr << "cannot write " << case_file.string() << "\n";
+			return 2;
+		}
+		std::cout << "blessed " << blessed << " case(s) in " << case_file.string()
+			  << "; review the change with git diff\n";
+	}
+	return failures.empty() ? 0 : 1;
 }

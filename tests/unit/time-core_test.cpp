@@ -9,7 +9,7 @@
 #include <string>
 
 #include "time-core-internal.h"
-#include "token-internal.h"
+#include <kalvo/token.h>
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "token-internal.h"
+#include <kalvo/token.h>
 
 namespace {
 

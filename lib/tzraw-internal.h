@@ -1,0 +1,30 @@
+/* tzraw internals: the layout of an opened zone, read by the library's tests
+ * and by tzdump, which prints what a zone keeps. */
+#ifndef KALVO_TZRAW_INTERNAL_H
+#define KALVO_TZRAW_INTERNAL_H
+
+#include <kalvo/tzraw.h>
+
+/* Kinds of zones: read from a file, or one of the pseudo-zones. */
+enum zif_kind {
+	ZIF_FILE = 0,
+	ZIF_UTC = 1,
+	ZIF_TAI = 2,
+	ZIF_GPS = 3,
+};
+
+/* A zone read from a file lives in one heap block: this header, then TRS,
+ * TYOFFS and TYS.  Pseudo-zones are constants without transitions and with
+ * one type of offset 0. */
+struct zif_s {
+	size_t ntr;        /* transitions kept */
+	size_t nty;        /* local time types */
+	uint32_t nlp;      /* leap records in the file (not read) */
+	int64_t *trs;      /* NTR transition instants, ascending */
+	uint8_t *tys;      /* NTR type indices, each below NTY */
+	int32_t *tyoffs;   /* NTY UTC offsets in seconds */
+	int32_t cz;        /* enum zif_kind */
+	zrng_t cache;      /* the range of the last lookup; empty when prev > next */
+};
+
+#endif
