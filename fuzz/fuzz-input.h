@@ -17,7 +17,6 @@
 #include <vector>
 
 #include <kalvo/token.h>
-#include "token-internal.h"
 
 // Stops the run with MSG when COND fails; libFuzzer keeps the input.
 #define FUZZ_CHECK(cond, msg)                                                                 \
