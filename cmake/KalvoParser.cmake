@@ -2,9 +2,46 @@
 #
 # Generates <program>-args.h from the usage text: clopt turns the text into an
 # m4 macro stream, and src/clopt/parser.m4 expands the stream into the
-# program's option record with its parse and free functions.
+# program's option record with its parse and free functions. The target
+# remembers the stream, so that kalvo_program() also makes its manual page.
+#
+# kalvo_add_manpage(<target> [USAGE <usage-file>] [NAME <program>])
+#
+# Makes <program>.1 from the same stream with src/clopt/manpage.m4, with the
+# examples of <program>.examples beside the usage text, and installs it. The
+# examples are also written as command-line cases (<program>-examples.cases)
+# that tests/cli runs against the program. USAGE gives a usage text that only
+# documents a program without a generated parser (no --help or --version).
 find_program(M4_EXECUTABLE m4 REQUIRED)
 set(KALVO_RUN_TO_FILE ${CMAKE_CURRENT_LIST_DIR}/run-to-file.cmake)
+set(KALVO_MAN_DIR ${PROJECT_BINARY_DIR}/man/man1)
+string(TIMESTAMP KALVO_MAN_DATE "%Y-%m-%d" UTC)
+
+# The clopt that runs at build time: this build's own, or a host build's
+# when cross-compiling (cmake/KalvoHostTools.cmake sets these first).
+if(NOT DEFINED KALVO_CLOPT_COMMAND)
+  set(KALVO_CLOPT_COMMAND $<TARGET_FILE:clopt>)
+  set(KALVO_CLOPT_DEPENDS clopt)
+endif()
+
+# kalvo_clopt_stream(<name> <usage> <stream-var>): the rule that runs clopt on
+# a usage text, made once per program.
+function(kalvo_clopt_stream name usage stream_var)
+  set(dir ${CMAKE_CURRENT_BINARY_DIR}/generated)
+  set(stream ${dir}/${name}.clopt.m4)
+  set(${stream_var} ${stream} PARENT_SCOPE)
+  get_property(made SOURCE ${stream} PROPERTY GENERATED)
+  if(made)
+    return()
+  endif()
+  file(MAKE_DIRECTORY ${dir})
+  add_custom_command(OUTPUT ${stream}
+    COMMAND ${CMAKE_COMMAND} -DOUTPUT=${stream} -P ${KALVO_RUN_TO_FILE}
+            -- ${KALVO_CLOPT_COMMAND} ${usage}
+    DEPENDS ${KALVO_CLOPT_DEPENDS} ${usage} ${KALVO_RUN_TO_FILE}
+    COMMENT "clopt ${name}"
+    VERBATIM)
+endfunction()
 
 function(kalvo_add_parser target usage)
   cmake_parse_arguments(PARSE_ARGV 2 arg "" "NAME;VERSION_LINE" "")
@@ -14,18 +51,11 @@ function(kalvo_add_parser target usage)
   if(NOT arg_VERSION_LINE)
     set(arg_VERSION_LINE "${arg_NAME} ${PROJECT_VERSION}")
   endif()
+  kalvo_clopt_stream(${arg_NAME} ${usage} stream)
   set(dir ${CMAKE_CURRENT_BINARY_DIR}/generated)
-  set(stream ${dir}/${arg_NAME}.clopt.m4)
   set(header ${dir}/${arg_NAME}-args.h)
   set(template ${PROJECT_SOURCE_DIR}/src/clopt/parser.m4)
-  file(MAKE_DIRECTORY ${dir})
 
-  add_custom_command(OUTPUT ${stream}
-    COMMAND ${CMAKE_COMMAND} -DOUTPUT=${stream} -P ${KALVO_RUN_TO_FILE}
-            -- $<TARGET_FILE:clopt> ${usage}
-    DEPENDS clopt ${usage} ${KALVO_RUN_TO_FILE}
-    COMMENT "clopt ${arg_NAME}"
-    VERBATIM)
   add_custom_command(OUTPUT ${header}
     COMMAND ${CMAKE_COMMAND} -DOUTPUT=${header} -P ${KALVO_RUN_TO_FILE}
             -- ${M4_EXECUTABLE} --prefix-builtins --define=CLOPT_PROG=${arg_NAME}
@@ -37,4 +67,59 @@ function(kalvo_add_parser target usage)
   target_sources(${target} PRIVATE ${header})
   target_include_directories(${target} PRIVATE ${dir})
   target_link_libraries(${target} PRIVATE clopt_runtime)
+  set_target_properties(${target} PROPERTIES KALVO_USAGE ${usage} KALVO_PROGRAM_NAME ${arg_NAME})
+endfunction()
+
+function(kalvo_add_manpage target)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "USAGE;NAME" "")
+  set(usage ${arg_USAGE})
+  set(name ${arg_NAME})
+  set(extra)
+  if(usage)
+    list(APPEND extra --define=MAN_NO_AUTO_OPTIONS)
+  else()
+    get_target_property(usage ${target} KALVO_USAGE)
+    get_target_property(name ${target} KALVO_PROGRAM_NAME)
+  endif()
+  if(NOT name)
+    set(name ${target})
+  endif()
+  # One page per program, however many builds of it there are.
+  get_property(made GLOBAL PROPERTY KALVO_MANPAGE_${name})
+  if(made)
+    return()
+  endif()
+  set_property(GLOBAL PROPERTY KALVO_MANPAGE_${name} TRUE)
+  kalvo_clopt_stream(${name} ${usage} stream)
+
+  set(template ${PROJECT_SOURCE_DIR}/src/clopt/manpage.m4)
+  set(page ${KALVO_MAN_DIR}/${name}.1)
+  set(cases ${CMAKE_CURRENT_BINARY_DIR}/generated/${name}-examples.cases)
+  get_filename_component(examples ${usage} DIRECTORY)
+  set(examples ${examples}/${name}.examples)
+  set(depends ${stream} ${template} ${KALVO_RUN_TO_FILE})
+  if(EXISTS ${examples})
+    list(APPEND extra --define=MAN_EXAMPLES=${examples})
+    list(APPEND depends ${examples})
+  endif()
+  set(m4 ${M4_EXECUTABLE} --prefix-builtins --define=CLOPT_PROG=${name} --define=CLOPT_STREAM=${stream}
+         "--define=MAN_SOURCE=kalvo ${PROJECT_VERSION}" --define=MAN_DATE=${KALVO_MAN_DATE}
+         --define=MAN_BUGREPORT=${KALVO_BUGREPORT} ${extra})
+
+  file(MAKE_DIRECTORY ${KALVO_MAN_DIR})
+  add_custom_command(OUTPUT ${page}
+    COMMAND ${CMAKE_COMMAND} -DOUTPUT=${page} -P ${KALVO_RUN_TO_FILE} -- ${m4} ${template}
+    DEPENDS ${depends}
+    COMMENT "m4 ${name}.1"
+    VERBATIM)
+  add_custom_command(OUTPUT ${cases}
+    COMMAND ${CMAKE_COMMAND} -DOUTPUT=${cases} -P ${KALVO_RUN_TO_FILE} -- ${m4} --define=MAN_CASES ${template}
+    DEPENDS ${depends}
+    COMMENT "m4 ${name}-examples.cases"
+    VERBATIM)
+  # A target of its own: clopt's page needs clopt built first.
+  add_custom_target(${target}_manpage ALL DEPENDS ${page} ${cases})
+  install(FILES ${page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  set_property(GLOBAL APPEND PROPERTY KALVO_MANPAGES ${page})
+  set_property(GLOBAL APPEND PROPERTY KALVO_EXAMPLE_CASES ${name}=${cases})
 endfunction()

@@ -559,7 +559,9 @@ uint64_t strp_dur(const char *str, const char **ep, bool clock)
 		break;
 	case 'b':
 	case 'B':
+		// "bd" reads like "b"
 		unit = DT_DUR_BDAYS;
+		p += p[1] == 'd';
 		break;
 	case 'w':
 	case 'W':

@@ -8,6 +8,7 @@
 
 #include <kalvo/date-text.h>
 #include <kalvo/dt-text.h>
+#include <kalvo/dt-zone.h>
 
 namespace {
 
@@ -53,14 +54,6 @@ dt_dt_t special_datetime(dt_io_special_t code)
 		break;
 	}
 	return res;
-}
-
-// Moves a value read in ZONE to UTC. Without a zone the value is UTC
-// already; zone handles come from the zone layer, which resolves none yet,
-// so every value passes as it is.
-dt_dt_t forget_zone(dt_dt_t d, zif_t)
-{
-	return d;
 }
 
 dt_dt_t read_with_formats(const char *str, const char *const *fmts, size_t nfmts, const char **ep)
@@ -121,12 +114,12 @@ dt_dt_t dt_io_strpdt(const char *str, const char *const *fmts, size_t nfmts, zif
 	if (dt_io_special_t code = dt_io_strpdt_special(str)) {
 		return special_datetime(code);
 	}
-	return forget_zone(read_with_formats(str, fmts, nfmts, nullptr), zone);
+	return dtz_forgetz(read_with_formats(str, fmts, nfmts, nullptr), zone);
 }
 
 dt_dt_t dt_io_strpdt_ep(const char *str, const char *const *fmts, size_t nfmts, const char **ep, zif_t zone)
 {
-	return forget_zone(read_with_formats(str, fmts, nfmts, ep), zone);
+	return dtz_forgetz(read_with_formats(str, fmts, nfmts, ep), zone);
 }
 
 int __add_dur(dt_io_durstate_t *st, dt_dtdur_t dur)
@@ -259,6 +252,8 @@ int dt_io_write(dt_dt_t d, const char *fmt, zif_t zone, int apnd_ch)
 
 	if (zone == nullptr) {
 		d = dt_dt_set_zdiff(dt_dt_set_zdiff_neg(d, 0), 0);
+	} else {
+		d = dtz_enrichz(d, zone);
 	}
 	size_t n = dt_strfdt(buf, sizeof(buf) - 1, fmt, d);
 	if (apnd_ch != 0 && n > 0 && buf[n - 1] != static_cast<char>(apnd_ch)) {

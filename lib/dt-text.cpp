@@ -346,8 +346,6 @@ int32_t try_zone(const char *str, const char **ep)
 	int32_t off;
 
 	*ep = str;
-	/* TODO: a zone name after the time would be resolved here once named
-	 * zones can be opened; only UTC and fixed offsets are read for now. */
 	if (*p == 'Z') {
 		*ep = p + 1;
 		return 0;

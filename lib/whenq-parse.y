@@ -35,6 +35,13 @@ typedef void *yyscan_t;
 #define YYINITDEPTH 200
 #define YYMAXDEPTH 10000
 
+/* A pending errno is reported with the parser's messages, so allocations
+ * that succeed must not leave one behind (malloc may set ENOMEM on the way
+ * to a fallback that then succeeds). */
+static void *alloc_keeping_errno(size_t size);
+#define YYMALLOC alloc_keeping_errno
+#define YYFREE free
+
 static void yyerror(yyscan_t scanner, whenq_kv_t *ckv, whenq_t *result, const char *msg);
 static whenq_t new_node(uint32_t kind);
 static int numeric_field_p(dt_spec_t spec);
@@ -177,10 +184,21 @@ static void yyerror(yyscan_t scanner, whenq_kv_t *ckv, whenq_t *result, const ch
 	}
 }
 
+static void *alloc_keeping_errno(size_t size)
+{
+	int err = errno;
+	void *p = malloc(size);
+	if (p != NULL) {
+		errno = err;
+	}
+	return p;
+}
+
 static whenq_t new_node(uint32_t kind)
 {
-	whenq_t n = calloc(1, sizeof(*n));
+	whenq_t n = alloc_keeping_errno(sizeof(*n));
 	if (n != NULL) {
+		memset(n, 0, sizeof(*n));
 		n->kind = kind;
 	}
 	return n;

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -12,6 +13,8 @@
 
 #include <kalvo/dt-io.h>
 #include <kalvo/dt-text.h>
+
+#include "zdump-view.h"
 
 const char *prog = "test";
 
@@ -260,6 +263,55 @@ TEST(DtIoWrite, AppendsOneLineEnd)
 	ASSERT_FALSE(out.empty());
 	EXPECT_LE(out.size(), 256U);
 	EXPECT_EQ(out.back(), '\n');
+}
+
+// Values read in an input zone reach UTC, values printed in an output zone
+// show its local time and offset; the offsets are zdump's.
+TEST(DtIoZones, ReadInOneZonePrintedInAnother)
+{
+	const std::string zoneinfo = "/usr/share/zoneinfo/";
+	zif_t ny = zif_open((zoneinfo + "America/New_York").c_str());
+	zif_t kolkata = zif_open((zoneinfo + "Asia/Kolkata").c_str());
+	ASSERT_NE(ny, nullptr);
+	ASSERT_NE(kolkata, nullptr);
+
+	const int64_t local = utc(2012, 1, 15, 7);
+	const int64_t u = ref_utc(zdump_changes(zoneinfo + "America/New_York"), local);
+	const char *const fmts[] = {"%d.%m.%Y %H:%M"};
+	const dt_dt_t read = dt_io_strpdt("2012-01-15T07:00:00", nullptr, 0, ny);
+	EXPECT_EQ(dt_to_unix_epoch(read), u);
+	EXPECT_TRUE(dt_dt_zone_fixed(read));
+	const char *ep = nullptr;
+	const dt_dt_t read_ep = dt_io_strpdt_ep("15.01.2012 07:00 rest", fmts, 1, &ep, ny);
+	EXPECT_EQ(dt_to_unix_epoch(read_ep), u);
+	EXPECT_STREQ(ep, " rest");
+
+	// printed east of UTC after a value from west of it: a plus sign
+	const int64_t offs = ref_offset(zdump_changes(zoneinfo + "Asia/Kolkata"), u);
+	char want[64];
+	const int64_t shown = u + offs;
+	std::snprintf(want, sizeof want, "%s%c%02d:%02d\n", text_of(dt_dtconv(DT_YMD, dt_make_sexy(DT_SEXY, shown))).c_str(),
+		      offs < 0 ? '-' : '+', (int)(std::abs(offs) / 3600), (int)(std::abs(offs) / 60 % 60));
+	EXPECT_EQ(capture(1, [&] { dt_io_write(read, "%FT%T%Z", kolkata, '\n'); }), want);
+
+	// left alone: a plain date, a value with its own offset, special words
+	const struct {
+		const char *text;
+		const char *printed;
+	} rows[] = {
+		{"2012-01-15", "2012-01-15"},
+		{"2012-01-15T07:00:00Z", "2012-01-15T07:00:00"},
+		{"2012-01-15T07:00:00+01:00", "2012-01-15T06:00:00"},
+	};
+	for (const auto &r : rows) {
+		EXPECT_EQ(text_of(dt_io_strpdt(r.text, nullptr, 0, ny)), r.printed) << r.text;
+	}
+	const dt_dt_t now = dt_io_strpdt("now", nullptr, 0, ny);
+	EXPECT_EQ(now.d, dt_datetime(DT_YMD).d);
+	EXPECT_EQ(now.t, dt_datetime(DT_YMD).t);
+
+	zif_close(ny);
+	zif_close(kolkata);
 }
 
 TEST(DtIoDiagnostics, TagMessageAndSystemError)

@@ -1,0 +1,286 @@
+// prchunk: lines of a stream indexed a chunk at a time in one big buffer.
+#include <kalvo/prchunk.h>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+
+struct prchunk_s {
+	int fd;
+	char *buf;		// PRCHUNK_BUFSZ bytes
+	uint32_t nlines;	// lines indexed in the chunk
+	uint32_t ncols;		// columns per line of the last split
+	size_t bsz;		// bytes of data in buf
+	size_t off;		// first byte not belonging to an indexed line
+	// per line: offset of its terminator times two, plus 1 after CR LF
+	uint32_t loff[PRCHUNK_MAXLINES];
+	int32_t curl;		// next line to hand out
+	uint16_t *soff;		// column ends, line i column j at i * ncols + j
+	bool eof;		// the input has ended
+	bool cut;		// the chunk is one line cut to the buffer
+	bool skip;		// the rest of a cut line is still to be skipped
+};
+
+namespace {
+
+prchunk_s the_reader;
+
+// Reads are this big; the data never takes the buffer's last byte, which
+// is kept for the NUL after an unterminated last line.
+constexpr size_t read_size = 4096;
+constexpr size_t data_cap = PRCHUNK_BUFSZ - 1;
+constexpr size_t soff_entries = PRCHUNK_BUFSZ / sizeof(uint16_t);
+
+void *map_area()
+{
+	void *p = mmap(nullptr, PRCHUNK_BUFSZ, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+	return p == MAP_FAILED ? nullptr : p;
+}
+
+// One read behind the data; the bytes read, 0 at the end of the input or
+// on an error.
+size_t read_block(prchunk_s *ctx)
+{
+	size_t room = data_cap - ctx->bsz;
+	ssize_t n;
+	do {
+		n = read(ctx->fd, ctx->buf + ctx->bsz, room < read_size ? room : read_size);
+	} while (n < 0 && errno == EINTR);
+	if (n <= 0) {
+		ctx->eof = true;
+		return 0;
+	}
+	ctx->bsz += static_cast<size_t>(n);
+	return static_cast<size_t>(n);
+}
+
+// Indexes the line ending at the LF (or, for the last line, the end of the
+// data) at offset END.
+void index_line(prchunk_s *ctx, size_t start, size_t end)
+{
+	uint32_t entry = static_cast<uint32_t>(end) * 2U;
+	if (end > start && ctx->buf[end - 1] == '\r') {
+		ctx->buf[end - 1] = '\0';
+		entry |= 1U;
+	}
+	ctx->buf[end] = '\0';
+	ctx->loff[ctx->nlines++] = entry;
+}
+
+// Drops input up to and including the next LF: the rest of a cut line.
+// Whatever follows the LF stays as data of the chunk to come.
+void skip_rest_of_line(prchunk_s *ctx)
+{
+	while (ctx->skip) {
+		const char *lf = static_cast<const char *>(std::memchr(ctx->buf, '\n', ctx->bsz));
+		if (lf != nullptr) {
+			size_t keep = ctx->bsz - static_cast<size_t>(lf + 1 - ctx->buf);
+			std::memmove(ctx->buf, lf + 1, keep);
+			ctx->bsz = keep;
+			ctx->skip = false;
+			return;
+		}
+		ctx->bsz = 0;
+		if (ctx->eof || read_block(ctx) == 0) {
+			ctx->skip = false;
+		}
+	}
+}
+
+size_t line_start(const prchunk_s *ctx, uint32_t i)
+{
+	return i == 0 ? 0 : ctx->loff[i - 1] / 2U + 1U;
+}
+
+size_t line_at(const prchunk_s *ctx, char **line, uint32_t i)
+{
+	size_t start = line_start(ctx, i);
+	*line = ctx->buf + start;
+	return ctx->loff[i] / 2U - (ctx->loff[i] & 1U) - start;
+}
+
+} // namespace
+
+prchunk_t *init_prchunk(int fd)
+{
+	prchunk_s *ctx = &the_reader;
+	if (ctx->buf != nullptr) {
+		return nullptr;
+	}
+	ctx->buf = static_cast<char *>(map_area());
+	ctx->soff = static_cast<uint16_t *>(map_area());
+	if (ctx->buf == nullptr || ctx->soff == nullptr) {
+		free_prchunk(ctx);
+		return nullptr;
+	}
+	ctx->fd = fd;
+	if (fd > 0) {
+		// only a hint; pipes and terminals refuse it
+		(void)posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+	}
+	return ctx;
+}
+
+void free_prchunk(prchunk_t *ctx)
+{
+	if (ctx == nullptr) {
+		return;
+	}
+	if (ctx->buf != nullptr) {
+		munmap(ctx->buf, PRCHUNK_BUFSZ);
+	}
+	if (ctx->soff != nullptr) {
+		munmap(ctx->soff, PRCHUNK_BUFSZ);
+	}
+	*ctx = prchunk_s{};
+}
+
+int prchunk_fill(prchunk_t *ctx)
+{
+	ctx->nlines = 0;
+	ctx->curl = 0;
+	ctx->cut = false;
+	// the unconsumed tail moves to the front
+	if (ctx->off < ctx->bsz) {
+		std::memmove(ctx->buf, ctx->buf + ctx->off, ctx->bsz - ctx->off);
+		ctx->bsz -= ctx->off;
+	} else {
+		ctx->bsz = 0;
+	}
+	ctx->off = 0;
+	skip_rest_of_line(ctx);
+
+	size_t p = 0;		// start of the next line
+	size_t scan = 0;	// where the search for its LF goes on
+	for (;;) {
+		while (ctx->nlines < PRCHUNK_MAXLINES) {
+			auto *lf = static_cast<char *>(std::memchr(ctx->buf + scan, '\n', ctx->bsz - scan));
+			if (lf == nullptr) {
+				break;
+			}
+			size_t end = static_cast<size_t>(lf - ctx->buf);
+			index_line(ctx, p, end);
+			p = scan = end + 1;
+		}
+		scan = ctx->bsz;
+		if (ctx->nlines == PRCHUNK_MAXLINES || ctx->eof) {
+			break;
+		}
+		if (ctx->bsz == data_cap) {
+			if (p > 0) {
+				break;	// the tail moves to the front next time
+			}
+			// one line fills the whole buffer: hand it out cut
+			index_line(ctx, 0, data_cap);
+			ctx->cut = true;
+			ctx->skip = true;
+			p = data_cap;
+			break;
+		}
+		read_block(ctx);
+	}
+	if (ctx->eof && p < ctx->bsz && ctx->nlines < PRCHUNK_MAXLINES) {
+		index_line(ctx, p, ctx->bsz);
+		p = ctx->bsz;
+	}
+	ctx->off = p;
+	return ctx->nlines > 0 ? 0 : -1;
+}
+
+int prchunk_haslinep(const prchunk_t *ctx)
+{
+	return ctx->curl >= 0 && static_cast<uint32_t>(ctx->curl) < ctx->nlines;
+}
+
+size_t prchunk_getline(prchunk_t *ctx, char **line)
+{
+	if (!prchunk_haslinep(ctx)) {
+		*line = nullptr;
+		return 0;
+	}
+	return line_at(ctx, line, static_cast<uint32_t>(ctx->curl++));
+}
+
+size_t prchunk_getlineno(const prchunk_t *ctx, char **line, int i)
+{
+	uint32_t k = i > 0 ? static_cast<uint32_t>(i) : 0U;
+	if (k >= ctx->nlines) {
+		*line = nullptr;
+		return 0;
+	}
+	return line_at(ctx, line, k);
+}
+
+void prchunk_reset(prchunk_t *ctx)
+{
+	ctx->curl = 0;
+}
+
+size_t prchunk_get_nlines(const prchunk_t *ctx)
+{
+	return ctx->nlines;
+}
+
+size_t prchunk_get_ncols(const prchunk_t *ctx)
+{
+	return ctx->ncols;
+}
+
+int prchunk_cut_p(const prchunk_t *ctx)
+{
+	return ctx->cut;
+}
+
+void prchunk_rechunk(prchunk_t *ctx, char delim, size_t ncols)
+{
+	if (ncols == 0 || ncols > soff_entries / PRCHUNK_MAXLINES) {
+		ctx->ncols = 0;
+		return;
+	}
+	ctx->ncols = static_cast<uint32_t>(ncols);
+	for (uint32_t i = 0; i < ctx->nlines; i++) {
+		char *line;
+		size_t len = line_at(ctx, &line, i);
+		uint16_t *ends = ctx->soff + static_cast<size_t>(i) * ncols;
+		size_t j = 0;
+		if (len <= UINT16_MAX) {
+			for (char *p = line; j + 1 < ncols; j++) {
+				auto *d = static_cast<char *>(std::memchr(p, delim, len - static_cast<size_t>(p - line)));
+				if (d == nullptr) {
+					break;
+				}
+				*d = '\0';
+				ends[j] = static_cast<uint16_t>(d - line);
+				p = d + 1;
+			}
+		}
+		// the last column found runs to the line's end; the missing ones
+		// are empty there
+		for (; j < ncols; j++) {
+			ends[j] = static_cast<uint16_t>(len <= UINT16_MAX ? len : 0U);
+		}
+	}
+}
+
+size_t prchunk_getcolno(const prchunk_t *ctx, char **col, size_t i, size_t j)
+{
+	if (i >= ctx->nlines || j >= ctx->ncols) {
+		*col = nullptr;
+		return 0;
+	}
+	char *line;
+	line_at(ctx, &line, static_cast<uint32_t>(i));
+	const uint16_t *ends = ctx->soff + i * ctx->ncols;
+	size_t start = j == 0 ? 0 : ends[j - 1] + 1U;
+	size_t end = ends[j];
+	if (start > end) {
+		*col = line + end;
+		return 0;
+	}
+	*col = line + start;
+	return end - start;
+}

@@ -1,0 +1,205 @@
+// Finding dates inside lines: the search keys of formats, the needle of a
+// format list, and which match a line search finds.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <kalvo/dt-io-find.h>
+#include <kalvo/dt-io-zone.h>
+#include <kalvo/dt-locale.h>
+#include <kalvo/dt-text.h>
+
+namespace {
+
+TEST(GrepAtom, KeysOfFormats)
+{
+	const struct {
+		const char *fmt;
+		char needle;
+		unsigned flags;
+		int off_min, off_max;
+	} cases[] = {
+		{nullptr, '-', 0, -4, -4},
+		{"%F", '-', 0, -4, -4},
+		{"%FT%T", '-', 0, -4, -4},
+		{"%T", ':', 0, -2, -1},
+		{"%d.%m.%Y", '.', 0, -2, -1},
+		{"%Y-%m-%d", '-', 0, -4, -4},
+		{"%y/%m", '/', 0, -2, -2},
+		{"%_y%m", 1, DT_GREP_DIGITS, 2, 3},
+		{"%Y%m%d", 1, DT_GREP_DIGITS, 6, 8},
+		{"%H%M%S", 1, DT_GREP_DIGITS, 3, 6},
+		{"%j", 1, DT_GREP_DIGITS, 1, 3},
+		{"%s", 1, DT_GREP_DIGITS, 1, 10},
+		{"%dth", 1, DT_GREP_ORDINALS, 1, 4},
+		{"%b %d", ' ', 0, -3, -3},
+		{"%B %d", ' ', 0, -9, -3},
+		{"%a%d", 1, DT_GREP_WDAY_NAME, 0, 0},
+		{"%d%b", 1, DT_GREP_MON_NAME, 1, 0},	// name after a field of varying width: no position
+		{"%m%b", 1, DT_GREP_MON_NAME, 1, 0},
+		{"%Y%b", 1, DT_GREP_MON_NAME, -4, -4},
+		{"%_a%d", 1, DT_GREP_WDAY_ONE, 0, 0},
+		{"%_b", 1, DT_GREP_MON_ONE, 0, 0},
+		{"%b%a", 1, DT_GREP_WDAY_NAME, -3, -3},
+		{"%p", 1, DT_GREP_AMPM, 0, 0},
+		{"%d%%", '%', 0, -2, -1},
+		{"%d%t", '\t', 0, -2, -1},
+		{"%d%n", '\n', 0, -2, -1},
+		{"%Y%Q", 'Q', 0, -4, -4},
+		{"%d%x", '%', 0, -2, -1},
+		{"%N", 0, 0, 0, 0},
+		{"", 0, 0, 0, 0},
+		{"julian", 1, DT_GREP_DIGITS, 1, 10},
+		{"ldn", 1, DT_GREP_DIGITS, 1, 10},
+		{"ymd", '-', 0, -4, -4},
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.fmt ? c.fmt : "(null)");
+		dt_grep_atom_t a = calc_grep_atom(c.fmt);
+		EXPECT_EQ(a.needle, c.needle);
+		EXPECT_EQ(a.flags, c.flags);
+		if (c.needle != 0) {
+			EXPECT_EQ(a.off_min, c.off_min);
+			EXPECT_EQ(a.off_max, c.off_max);
+			EXPECT_EQ(a.fmt, c.fmt);
+		}
+	}
+}
+
+struct needle_buf {
+	alignas(void *) char bytes[DT_GREP_NEEDLE_SIZE(16)];
+};
+
+TEST(GrepNeedle, SortedByCharacterInFormatOrder)
+{
+	const char *fmts[] = {"%d.%m.%Y", "%Y%m%d", "%d-%m", "%N", "%m.%d", "%H:%M"};
+	needle_buf b;
+	dt_grep_needle_t n = build_needle(b.bytes, 16, fmts, 6);
+	ASSERT_EQ(n.nneedle, 5U);
+	EXPECT_STREQ(n.needle, "\x01-..:");
+	EXPECT_EQ(n.atoms[0].fmt, fmts[1]);
+	EXPECT_EQ(n.atoms[1].fmt, fmts[2]);
+	EXPECT_EQ(n.atoms[2].fmt, fmts[0]);
+	EXPECT_EQ(n.atoms[3].fmt, fmts[4]);
+	EXPECT_EQ(n.atoms[4].fmt, fmts[5]);
+
+	dt_grep_needle_t none = build_needle(b.bytes, 16, nullptr, 0);
+	ASSERT_EQ(none.nneedle, 2U);
+	EXPECT_STREQ(none.needle, "-:");
+	EXPECT_EQ(none.atoms[1].off_min, -2);
+	EXPECT_EQ(none.atoms[1].off_max, -1);
+
+	// a capacity of 24 bytes per atom holds the needle and its records
+	EXPECT_LE(DT_GREP_NEEDLE_SIZE(1), 24U);
+	EXPECT_LE(DT_GREP_NEEDLE_SIZE(8), 8U * 24U);
+	dt_grep_needle_t cut = build_needle(b.bytes, 2, fmts, 6);
+	EXPECT_EQ(cut.nneedle, 2U);
+	EXPECT_STREQ(cut.needle, "\x01.");
+}
+
+struct find_case {
+	const char *what;
+	std::vector<const char *> fmts;
+	const char *line;
+	const char *match;	// the text found, or null
+	const char *value;	// the value read, printed by default
+};
+
+TEST(FindInLine, WhichMatchIsFound)
+{
+	const find_case cases[] = {
+		{"default date inside text", {}, "on 2012-03-01 at noon", "2012-03-01", "2012-03-01"},
+		{"default time by the colon", {}, "at 12:30:00", "12:30:00", "12:30:00"},
+		{"a datetime whole", {}, "x 2012-03-01T12:00:00 y", "2012-03-01T12:00:00", "2012-03-01T12:00:00"},
+		{"the earliest hit wins", {}, "12:00:00 then 2012-03-01", "12:00:00", "12:00:00"},
+		{"short day inside text", {"%d.%m.%Y"}, "due 1.3.2012", " 1.3.2012", "2012-03-01"},
+		{"at the line start", {"%d.%m.%Y"}, "1.3.2012", "1.3.2012", "2012-03-01"},
+		{"padded", {"%d.%m.%Y"}, "due 01.03.2012!", "01.03.2012", "2012-03-01"},
+		{"first digit run only", {"%Y%m%d"}, "ref 123 20120301", nullptr, nullptr},
+		{"digit run", {"%Y%m%d"}, "ref 20120301 x", "20120301", "2012-03-01"},
+		{"month name before a blank", {"%b %d %Y"}, "seen Mar 01 2012.", "Mar 01 2012", "2012-03-01"},
+		{"weekday name by its letters", {"%a%d.%m.%Y"}, "x Thu01.03.2012", "Thu01.03.2012", "2012-03-01"},
+		{"formats of one character in order", {"%d-%m-%Y", "%Y-%m-%d"}, "2012-03-01", "2012-03-01", "2012-03-01"},
+		{"AM/PM alone never matches", {"%p"}, "AM PM am", nullptr, nullptr},
+		{"nothing", {}, "no date here", nullptr, nullptr},
+		{"empty line", {}, "", nullptr, nullptr},
+		{"a window before the line start", {}, "-03-01", nullptr, nullptr},
+	};
+	for (const find_case &c : cases) {
+		SCOPED_TRACE(c.what);
+		needle_buf b;
+		dt_grep_needle_t n = build_needle(b.bytes, 16, c.fmts.data(), c.fmts.size());
+		const char *sp = nullptr;
+		const char *ep = nullptr;
+		dt_dt_t d = dt_io_find_strpdt2(c.line, std::strlen(c.line), &n, &sp, &ep, nullptr);
+		if (c.match == nullptr) {
+			EXPECT_EQ(d.d & 0x1FU, 0U);
+			EXPECT_EQ(sp, c.line);
+			EXPECT_EQ(ep, c.line);
+			continue;
+		}
+		ASSERT_NE(d.d & 0x1FU, 0U);
+		EXPECT_EQ(std::string(sp, static_cast<size_t>(ep - sp)), c.match);
+		char out[64];
+		dt_strfdt(out, sizeof(out), nullptr, d);
+		EXPECT_STREQ(out, c.value);
+	}
+}
+
+TEST(FindInLine, StaysInsideTheLine)
+{
+	// the line's length bounds the search, not its NUL
+	const char text[] = "2012-03-01 2012-04-01";
+	needle_buf b;
+	dt_grep_needle_t n = build_needle(b.bytes, 16, nullptr, 0);
+	const char *sp;
+	const char *ep;
+	dt_dt_t d = dt_io_find_strpdt2(text + 11, 10, &n, &sp, &ep, nullptr);
+	ASSERT_NE(d.d & 0x1FU, 0U);
+	EXPECT_EQ(sp, text + 11);
+	d = dt_io_find_strpdt2(text, 3, &n, &sp, &ep, nullptr);
+	EXPECT_EQ(d.d & 0x1FU, 0U);
+}
+
+TEST(FindInLine, MovesTheValueFromTheZoneToUtc)
+{
+	// Asia/Kolkata is 5:30 ahead of UTC all year
+	zif_t zone = dt_io_zone("Asia/Kolkata");
+	ASSERT_NE(zone, nullptr);
+	needle_buf b;
+	dt_grep_needle_t n = build_needle(b.bytes, 16, nullptr, 0);
+	const char *line = "at 2012-03-01T10:30:00 local";
+	const char *sp;
+	const char *ep;
+	dt_dt_t d = dt_io_find_strpdt2(line, std::strlen(line), &n, &sp, &ep, zone);
+	char out[64];
+	dt_strfdt(out, sizeof(out), nullptr, d);
+	EXPECT_STREQ(out, "2012-03-01T05:00:00");
+	EXPECT_EQ(std::string(sp, static_cast<size_t>(ep - sp)), "2012-03-01T10:30:00");
+	dt_io_clear_zones();
+}
+
+TEST(FindSimple, WholeStringThenNeedleOccurrences)
+{
+	const char *fmts[] = {"%Y-%m-%d"};
+	const char *sp;
+	const char *ep;
+	const char *whole = "2012-03-01";
+	dt_dt_t d = dt_io_find_strpdt(whole, fmts, 1, "-", -4, &sp, &ep, nullptr);
+	EXPECT_NE(d.d & 0x1FU, 0U);
+	EXPECT_EQ(sp, whole);
+
+	const char *inside = "a-b 2012-03-01";
+	d = dt_io_find_strpdt(inside, fmts, 1, "-", -4, &sp, &ep, nullptr);
+	ASSERT_NE(d.d & 0x1FU, 0U);
+	EXPECT_EQ(sp, inside + 4);
+	EXPECT_EQ(ep, inside + 14);
+
+	d = dt_io_find_strpdt("no-date", fmts, 1, "-", -4, &sp, &ep, nullptr);
+	EXPECT_EQ(d.d & 0x1FU, 0U);
+	EXPECT_EQ(sp, nullptr);
+}
+
+} // namespace

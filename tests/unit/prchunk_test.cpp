@@ -1,0 +1,248 @@
+// The chunked line reader: line ends, chunk limits, lines across reads and
+// across fills, lines longer than the buffer, and the column split.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <kalvo/prchunk.h>
+
+namespace {
+
+// A descriptor reading TEXT from an unlinked temporary file.
+int input_of(const std::string &text)
+{
+	char name[] = "/tmp/prchunk-test-XXXXXX";
+	int fd = mkstemp(name);
+	EXPECT_GE(fd, 0);
+	unlink(name);
+	EXPECT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+	lseek(fd, 0, SEEK_SET);
+	return fd;
+}
+
+struct chunk {
+	std::vector<std::string> lines;
+	bool cut = false;
+};
+
+// Every chunk of TEXT as the reader hands it out. Each line must be
+// NUL-terminated in place.
+std::vector<chunk> chunks_of(const std::string &text)
+{
+	int fd = input_of(text);
+	prchunk_t *ctx = init_prchunk(fd);
+	EXPECT_NE(ctx, nullptr);
+	std::vector<chunk> res;
+	while (ctx != nullptr && prchunk_fill(ctx) == 0) {
+		chunk c;
+		c.cut = prchunk_cut_p(ctx) != 0;
+		EXPECT_GT(prchunk_get_nlines(ctx), 0U);
+		while (prchunk_haslinep(ctx)) {
+			char *line;
+			size_t len = prchunk_getline(ctx, &line);
+			EXPECT_EQ(line[len], '\0');
+			c.lines.emplace_back(line, len);
+		}
+		char *past;
+		EXPECT_EQ(prchunk_getline(ctx, &past), 0U);
+		EXPECT_EQ(past, nullptr);
+		res.push_back(std::move(c));
+	}
+	if (ctx != nullptr) {
+		EXPECT_EQ(prchunk_fill(ctx), -1) << "an exhausted input stays exhausted";
+	}
+	free_prchunk(ctx);
+	close(fd);
+	return res;
+}
+
+std::vector<std::string> all_lines(const std::vector<chunk> &chunks)
+{
+	std::vector<std::string> lines;
+	for (const chunk &c : chunks) {
+		lines.insert(lines.end(), c.lines.begin(), c.lines.end());
+	}
+	return lines;
+}
+
+using lines_t = std::vector<std::string>;
+
+TEST(Prchunk, LineEnds)
+{
+	struct {
+		const char *what;
+		std::string in;
+		lines_t out;
+	} cases[] = {
+		{"two lines, the last without LF", "a\nb", {"a", "b"}},
+		{"one line without LF", "b", {"b"}},
+		{"CR LF ends", "a\r\nbc\r\n", {"a", "bc"}},
+		{"a CR inside a line stays", "a\rb\n", {"a\rb"}},
+		{"empty lines", "\n\nx\n\r\n", {"", "", "x", ""}},
+		{"empty input", "", {}},
+		{"a NUL inside a line", std::string("a\0b\n", 4), {std::string("a\0b", 3)}},
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.what);
+		auto chunks = chunks_of(c.in);
+		EXPECT_EQ(all_lines(chunks), c.out);
+		EXPECT_LE(chunks.size(), 1U);
+	}
+}
+
+TEST(Prchunk, TwentyThousandLinesInTwoChunks)
+{
+	std::string in;
+	lines_t want;
+	for (int i = 0; i < 20000; i++) {
+		want.push_back("line " + std::to_string(i));
+		in += want.back() + "\n";
+	}
+	auto chunks = chunks_of(in);
+	ASSERT_EQ(chunks.size(), 2U);
+	EXPECT_EQ(chunks[0].lines.size(), 16384U);
+	EXPECT_EQ(chunks[1].lines.size(), 3616U);
+	EXPECT_EQ(all_lines(chunks), want);
+}
+
+TEST(Prchunk, LinesAcrossReadsAndFills)
+{
+	// lines longer than one read, and (with 1 MiB lines) a buffer that
+	// fills up before the chunk's line count does, so the tail moves
+	for (size_t width : {size_t{5000}, size_t{1} << 20}) {
+		SCOPED_TRACE(width);
+		std::string in;
+		lines_t want;
+		for (int i = 0; i < 20; i++) {
+			want.push_back(std::string(width + static_cast<size_t>(i), static_cast<char>('a' + i)));
+			in += want.back() + (i % 2 ? "\r\n" : "\n");
+		}
+		auto chunks = chunks_of(in);
+		EXPECT_EQ(all_lines(chunks), want);
+		if (width > 4096) {
+			EXPECT_GE(chunks.size(), width > 100000 ? 2U : 1U);
+		}
+	}
+}
+
+TEST(Prchunk, LineLongerThanTheBufferIsCutAndItsRestSkipped)
+{
+	const size_t fits = PRCHUNK_BUFSZ - 1;
+	std::string in = "before\n";
+	in += std::string(PRCHUNK_BUFSZ + 100, 'x');
+	in += "\nafter\n";
+	in += std::string(fits + 5, 'y');	// the last line, without LF
+	auto chunks = chunks_of(in);
+	ASSERT_EQ(chunks.size(), 4U);
+	EXPECT_EQ(chunks[0].lines, lines_t{"before"});
+	EXPECT_FALSE(chunks[0].cut);
+	ASSERT_EQ(chunks[1].lines.size(), 1U);
+	EXPECT_TRUE(chunks[1].cut);
+	EXPECT_EQ(chunks[1].lines[0].size(), fits);
+	EXPECT_EQ(chunks[1].lines[0].find_first_not_of('x'), std::string::npos);
+	EXPECT_EQ(chunks[2].lines, lines_t{"after"});
+	EXPECT_FALSE(chunks[2].cut);
+	EXPECT_TRUE(chunks[3].cut);
+	EXPECT_EQ(chunks[3].lines[0].size(), fits);
+}
+
+TEST(Prchunk, LineOfExactlyTheBufferFits)
+{
+	const size_t fits = PRCHUNK_BUFSZ - 1;
+	std::string in(fits - 1, 'z');
+	in += "\nnext\n";
+	auto chunks = chunks_of(in);
+	ASSERT_EQ(chunks.size(), 2U);
+	EXPECT_FALSE(chunks[0].cut);
+	EXPECT_EQ(chunks[0].lines[0].size(), fits - 1);
+	EXPECT_EQ(chunks[1].lines, lines_t{"next"});
+}
+
+TEST(Prchunk, ReadsFromAPipe)
+{
+	int fds[2];
+	ASSERT_EQ(pipe(fds), 0);
+	ASSERT_EQ(write(fds[1], "p\nq\n", 4), 4);
+	close(fds[1]);
+	prchunk_t *ctx = init_prchunk(fds[0]);
+	ASSERT_NE(ctx, nullptr);
+	ASSERT_EQ(prchunk_fill(ctx), 0);
+	EXPECT_EQ(prchunk_get_nlines(ctx), 2U);
+	EXPECT_EQ(prchunk_fill(ctx), -1);
+	free_prchunk(ctx);
+	close(fds[0]);
+}
+
+TEST(Prchunk, OneReaderAtATime)
+{
+	prchunk_t *ctx = init_prchunk(0);
+	ASSERT_NE(ctx, nullptr);
+	EXPECT_EQ(init_prchunk(0), nullptr);
+	free_prchunk(ctx);
+	ctx = init_prchunk(0);
+	EXPECT_NE(ctx, nullptr);
+	free_prchunk(ctx);
+}
+
+TEST(Prchunk, LinesByNumberAndReset)
+{
+	int fd = input_of("l0\nl1\nl2\n");
+	prchunk_t *ctx = init_prchunk(fd);
+	ASSERT_NE(ctx, nullptr);
+	ASSERT_EQ(prchunk_fill(ctx), 0);
+	char *line;
+	EXPECT_EQ(prchunk_getlineno(ctx, &line, 2), 2U);
+	EXPECT_STREQ(line, "l2");
+	EXPECT_EQ(prchunk_getlineno(ctx, &line, -4), 2U);
+	EXPECT_STREQ(line, "l0");
+	EXPECT_EQ(prchunk_getlineno(ctx, &line, 3), 0U);
+	EXPECT_EQ(line, nullptr);
+	while (prchunk_haslinep(ctx)) {
+		prchunk_getline(ctx, &line);
+	}
+	prchunk_reset(ctx);
+	ASSERT_TRUE(prchunk_haslinep(ctx));
+	prchunk_getline(ctx, &line);
+	EXPECT_STREQ(line, "l0");
+	free_prchunk(ctx);
+	close(fd);
+}
+
+TEST(Prchunk, Columns)
+{
+	int fd = input_of("a,bb,c\nd\n,x,,y,z\n");
+	prchunk_t *ctx = init_prchunk(fd);
+	ASSERT_NE(ctx, nullptr);
+	ASSERT_EQ(prchunk_fill(ctx), 0);
+	prchunk_rechunk(ctx, ',', 3);
+	EXPECT_EQ(prchunk_get_ncols(ctx), 3U);
+	auto col = [ctx](size_t i, size_t j) {
+		char *c;
+		size_t n = prchunk_getcolno(ctx, &c, i, j);
+		return c == nullptr ? std::string("<null>") : std::string(c, n);
+	};
+	const struct {
+		size_t i, j;
+		const char *want;
+	} cases[] = {
+		{0, 0, "a"}, {0, 1, "bb"}, {0, 2, "c"},
+		{1, 0, "d"}, {1, 1, ""}, {1, 2, ""},
+		// the last column keeps the delimiters beyond it
+		{2, 0, ""}, {2, 1, "x"}, {2, 2, ",y,z"},
+		{3, 0, "<null>"}, {0, 3, "<null>"},
+	};
+	for (const auto &c : cases) {
+		EXPECT_EQ(col(c.i, c.j), c.want) << c.i << "," << c.j;
+	}
+	free_prchunk(ctx);
+	close(fd);
+}
+
+} // namespace
