@@ -16,7 +16,6 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
 	fuzz::temp_file usage(data, size);
-	const char *args[] = {"clopt", usage.path(), nullptr};
-	clopt_main(2, const_cast<char **>(args));
+	fuzz::run_program(clopt_main, {"clopt", usage.path()});
 	return 0;
 }

@@ -152,13 +152,18 @@ void check_printer(Printer print, size_t bsz, const char *fmt)
 	FUZZ_CHECK(print(nullptr, bsz) == 0 && print(buf.get(), 0) == 0, "printer wrote with no room");
 }
 
+// A fresh name template for mkstemp or mkdtemp in TMPDIR (or /tmp).
+inline std::string temp_template()
+{
+	const char *dir = std::getenv("TMPDIR");
+	return std::string(dir != nullptr && *dir != '\0' ? dir : "/tmp") + "/kalvo-fuzz-XXXXXX";
+}
+
 // A temporary file holding given bytes, removed when done.
 class temp_file {
 public:
-	temp_file(const void *data, size_t size)
+	temp_file(const void *data, size_t size) : path_(temp_template())
 	{
-		const char *dir = std::getenv("TMPDIR");
-		path_ = std::string(dir != nullptr && *dir != '\0' ? dir : "/tmp") + "/kalvo-fuzz-XXXXXX";
 		int fd = mkstemp(path_.data());
 		FUZZ_CHECK(fd >= 0, "cannot create a temporary file");
 		const auto *p = static_cast<const char *>(data);
@@ -178,6 +183,14 @@ public:
 private:
 	std::string path_;
 };
+
+// Runs a program's entry point MAIN with ARGS (the program's name first).
+inline int run_program(int (*main)(int, char **), std::vector<const char *> args)
+{
+	int argc = static_cast<int>(args.size());
+	args.push_back(nullptr);
+	return main(argc, const_cast<char **>(args.data()));
+}
 
 // Sends what a program under test writes to standard output nowhere.
 inline void quiet_stdout()

@@ -17,9 +17,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
 	fuzz::temp_file list(data, size);
-	const char *rows[] = {"bissgen", list.path(), nullptr};
-	const char *columns[] = {"bissgen", "-C", list.path(), nullptr};
-	FUZZ_CHECK(bissgen_main(2, const_cast<char **>(rows)) == 0, "a readable list was refused");
-	FUZZ_CHECK(bissgen_main(3, const_cast<char **>(columns)) == 0, "a readable list was refused");
+	FUZZ_CHECK(fuzz::run_program(bissgen_main, {"bissgen", list.path()}) == 0, "a readable list was refused");
+	FUZZ_CHECK(fuzz::run_program(bissgen_main, {"bissgen", "-C", list.path()}) == 0, "a readable list was refused");
 	return 0;
 }

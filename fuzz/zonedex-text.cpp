@@ -3,8 +3,6 @@
 // map), listing the result, and checking the text.
 //
 // Input: the text map.
-#include <sys/stat.h>
-
 #include <string>
 
 #include "fuzz-input.h"
@@ -12,17 +10,6 @@
 #define main zonedex_main
 #include "../src/zonedex/main.cpp"
 #undef main
-
-namespace {
-
-int run(std::vector<const char *> args)
-{
-	args.insert(args.begin(), "zonedex");
-	args.push_back(nullptr);
-	return zonedex_main(static_cast<int>(args.size() - 1), const_cast<char **>(args.data()));
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
@@ -33,19 +20,18 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
 	static std::string out = [] {
-		const char *tmpdir = std::getenv("TMPDIR");
-		std::string dir = std::string(tmpdir != nullptr && *tmpdir != '\0' ? tmpdir : "/tmp") + "/kalvo-fuzz-XXXXXX";
+		std::string dir = fuzz::temp_template();
 		FUZZ_CHECK(mkdtemp(dir.data()) != nullptr, "cannot create a temporary directory");
 		return dir + "/map.zdx";
 	}();
 	fuzz::temp_file in(data, size);
 	unlink(out.c_str());
-	if (run({"cc", "-o", out.c_str(), in.path()}) == 0) {
+	if (fuzz::run_program(zonedex_main, {"zonedex", "cc", "-o", out.c_str(), in.path()}) == 0) {
 		zdx_t z = zdx_open(out.c_str());
 		FUZZ_CHECK(z != nullptr, "a compiled map does not open");
 		zdx_close(z);
-		run({"show", "-f", out.c_str()});
+		fuzz::run_program(zonedex_main, {"zonedex", "show", "-f", out.c_str()});
 	}
-	run({"check", in.path()});
+	fuzz::run_program(zonedex_main, {"zonedex", "check", in.path()});
 	return 0;
 }
