@@ -12,16 +12,6 @@ dt_dow_t __get_jan01_wday(unsigned year);
 /* Day of month of the c-th w of a ymcw date (a missing fifth gives the
  * fourth); 0 when the value denotes no day. */
 unsigned __ymcw_get_mday(dt_ymcw_t x);
-/* Day of month of a bizda date under its param; 0 when there is none. */
-unsigned __bizda_get_mday(dt_bizda_t x, unsigned param);
-/* Business day of the year of a bizda date under its param; 0 when there
- * is none (a reference other than ultimo). */
-unsigned __bizda_get_yday(dt_bizda_t x, unsigned param);
-/* Calendar year of the day a ywd date denotes. */
-unsigned __ywd_get_year(dt_ywd_t x);
-/* ISO week date from a week count c of convention wk_cnt and weekday w
- * (0-7, 0 read as Thursday). */
-dt_ywd_t __make_ywd_c(unsigned year, unsigned c, unsigned w, unsigned wk_cnt);
 
 /* Conversions to bare payloads; 0 when the source does not convert. */
 dt_ymd_t dt_conv_to_ymd(dt_date_t d);
@@ -35,9 +25,7 @@ int __date_daycount(dt_date_t d, int64_t *n);
 
 /* Payload-level steps. */
 dt_ymd_t __ymd_add_d(dt_ymd_t x, int n);
-dt_bizda_t __bizda_add_d(dt_bizda_t x, int n);
 dt_ymcw_t __ymcw_add_w(dt_ymcw_t x, int n);
-dt_ywd_t __ywd_add_w(dt_ywd_t x, int n);
 
 DT_END_DECLS
 

@@ -2,11 +2,14 @@
 // differences and comparison of packed dates.
 //
 // Internally every day that has to cross a month or year boundary goes
-// through a day number (dn): days since 1 March of year -8000, so that all
-// years a packed date can carry (0 to 65535) give non-negative numbers and
-// the fast civil-from-days arithmetic below stays in 32 bits.
+// through its day count (dn, 1 is 1601-01-01), with the arithmetic of the
+// calendar kernel.  The business-day and ISO week calendars are modules of
+// their own (bizda, ywd).
 #include <kalvo/date-core.h>
 #include "date-core-internal.h"
+#include "bizda-internal.h"
+#include "calendar-kernel.h"
+#include "ywd-internal.h"
 
 #include <bit>
 #include <climits>
@@ -14,18 +17,10 @@
 #include <cstring>
 #include <ctime>
 
+using namespace cal;
+using namespace kalvo;
+
 namespace {
-
-// Days before each month of a common year, months at indexes 1-13.
-constexpr uint16_t __mon_yday[14] = {
-	0, 0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334, 365,
-};
-
-// Weekday of 1 January for y mod 28 of a year in 1901-2100.
-const uint8_t __jan01_28y_wday[28] = {
-	5, 7, 1, 2, 3, 5, 6, 7, 1, 3, 4, 5, 6, 1,
-	2, 3, 4, 6, 7, 1, 2, 4, 5, 6, 7, 2, 3, 4,
-};
 
 // Month of a day of year without a loop: see yday_get_md().
 const uint8_t __yday_get_md_rem[14] = {
@@ -35,186 +30,16 @@ const uint8_t __yday_get_md_rem[14] = {
 // Offset of the Monday of ISO week 1 by weekday of 1 January (index 1-7).
 const int8_t __get_isowk_wd_iso[8] = {2, 1, 0, -1, -2, 4, 3, 2};
 
-// Business days of a month by weekday of its 1st (1-7) and days above 28.
-constexpr uint8_t __bdays_tbl[7][4] = {
-	{20, 21, 22, 23}, {20, 21, 22, 23}, {20, 21, 22, 23},
-	{20, 21, 22, 22}, {20, 21, 21, 21}, {20, 20, 20, 21},
-	{20, 20, 21, 22},
-};
-
-constexpr int kYearShift = 8000;	// 20 whole 400-year eras
-
-// A multiple of 4 is a multiple of 100 exactly when it is one of 25, and then
-// a multiple of 400 exactly when it is one of 16.
-inline bool leapp(unsigned y)
-{
-	return ((y & 3U) == 0U) & ((y % 25U != 0U) | ((y & 15U) == 0U));
-}
-
-inline unsigned ylen(unsigned y)
-{
-	return 365U + leapp(y);
-}
-
-inline bool mon_ok(unsigned m)
-{
-	return m - 1U < 12U;
-}
-
-// Days of the year before month m (1-12).
-inline unsigned days_before(unsigned y, unsigned m)
-{
-	return __mon_yday[m] + (m > 2U && leapp(y));
-}
-
-inline unsigned mdays(unsigned y, unsigned m)
-{
-	return __mon_yday[m + 1] - __mon_yday[m] + (m == 2U && leapp(y));
-}
-
-// Weekday 1-7 of 1 January: fold the year into 1901-2100 by its remainder
-// mod 400 and read the 28-year table.
-inline unsigned jan01_wday(unsigned y)
-{
-	static const uint8_t fold[5] = {2000 % 28, 2000 % 28, 1820 % 28, 1724 % 28, 1600 % 28};
-	unsigned r = y % 400U;
-	return __jan01_28y_wday[(r + fold[(r + 99U) / 100U]) % 28U];
-}
-
-// Weekday 1-7 of day yday (any integer) of a year whose 1 January is j.
-inline unsigned wday_of(unsigned j, int yday)
-{
-	// 420 is a multiple of 7 that keeps the sum positive for yday >= -418
-	return (unsigned)((int)j + yday + 418) % 7U + 1U;
-}
-
-// Weekday 1-7 of the 1st of month m.
-inline unsigned mon_first_wday(unsigned y, unsigned m)
-{
-	return wday_of(jan01_wday(y), (int)days_before(y, m) + 1);
-}
-
-// ISO week 1 starts on day 1 + hang of the year.
-inline int hang_of(unsigned j)
-{
-	return j >= 5U ? 8 - (int)j : 1 - (int)j;
-}
-
-inline unsigned isowk_of(unsigned j, unsigned y)
-{
-	return 52U + (j == 4U || (j == 3U && leapp(y)));
-}
-
 // Month and day of day of year yd (1 to the year's length) from the 14-byte
 // threshold table: with e = yd + 19, q = e / 32 is the month or one below it.
 inline void yday_get_md(unsigned y, unsigned yd, unsigned *m, unsigned *d)
 {
-	bool leap = leapp(y);
+	bool leap = is_leap(y);
 	unsigned e = yd + 19U;
 	unsigned q = e / 32U;
 	unsigned thr = __yday_get_md_rem[q + 1U] + (leap && q + 1U >= 3U);
 	*m = q + ((e % 32U) > thr);
-	*d = yd - __mon_yday[*m] - (leap && *m > 2U);
-}
-
-// Floor division and remainder (b > 0) for the day arithmetic; the select
-// compiles to a conditional move.
-constexpr int64_t div_floor(int64_t a, int64_t b)
-{
-	return (a >= 0 ? a : a - (b - 1)) / b;
-}
-constexpr int64_t mod_floor(int64_t a, int64_t b)
-{
-	return a - b * div_floor(a, b);
-}
-
-// Day number of y-m-d; m 1-12, d may run past the month (or be 0).
-constexpr int64_t dn_from_ymd(int y, unsigned m, int d)
-{
-	uint32_t j = m <= 2U;
-	uint32_t yy = (uint32_t)(y + kYearShift) - j;
-	uint32_t mm = m + 12U * j;
-	uint32_t c = yy / 100U;
-	uint32_t ydays = 1461U * yy / 4U - c + c / 4U;
-	uint32_t mdays0 = (979U * mm - 2919U) / 32U;
-	return (int64_t)ydays + mdays0 + d - 1;
-}
-
-constexpr int64_t dn_from_yd(int y, int yd)
-{
-	return dn_from_ymd(y - 1, 12, 31) + yd;
-}
-
-// First and last day numbers of the years the encodings hold: 1-4095, and
-// 1-65535 for yd.
-constexpr int64_t kDnYear1 = dn_from_ymd(1, 1, 1);
-constexpr int64_t kDnYear12 = dn_from_ymd(4095, 12, 31);
-constexpr int64_t kDnYd16 = dn_from_ymd(65535, 12, 31);
-
-// Whether day dn lies in the years an encoding holds (last: its last day).
-// Encoders give payload 0 for any other day rather than one of another era.
-inline bool dn_in_years(int64_t dn, int64_t last = kDnYear12)
-{
-	return dn >= kDnYear1 && dn <= last;
-}
-
-struct civil {
-	int y;
-	unsigned m;
-	unsigned d;
-};
-
-// Calendar date of a day number (0 to kDnMax).
-inline civil dn_to_ymd(int64_t dn)
-{
-	uint32_t n1 = 4U * (uint32_t)dn + 3U;
-	uint32_t c = n1 / 146097U;
-	uint32_t nc = n1 % 146097U / 4U;
-	uint32_t n2 = 4U * nc + 3U;
-	uint64_t p2 = UINT64_C(2939745) * n2;
-	uint32_t z = (uint32_t)(p2 >> 32);
-	uint32_t ny = (uint32_t)p2 / 2939745U / 4U;
-	uint32_t n3 = 2141U * ny + 197913U;
-	uint32_t j = ny >= 306U;
-	civil r;
-	r.y = (int)(100U * c + z + j) - kYearShift;
-	r.m = (n3 >> 16) - 12U * j;
-	r.d = (n3 & 0xFFFFU) / 2141U + 1U;
-	return r;
-}
-
-// Day number of 1600-12-31, so that daisy = dn - kDaisyDn.
-constexpr int64_t kDaisyDn = dn_from_ymd(1600, 12, 31);
-// Day numbers plus kMonOff are 0 mod 7 on Mondays (daisy 1 is a Monday).
-constexpr int64_t kMonOff = mod_floor(-(kDaisyDn + 1), 7);
-
-inline unsigned dn_wday(int64_t dn)
-{
-	return (unsigned)mod_floor(dn + kMonOff, 7) + 1U;
-}
-
-// Weekdays among the days before Monday-aligned day t.
-inline int64_t wdays_before(int64_t t)
-{
-	int64_t w = mod_floor(t, 7);
-	return 5 * div_floor(t, 7) + (w < 5 ? w : 5);
-}
-
-// n business days from day dn, counting only Mondays to Fridays; a start on a
-// weekend reaches the adjacent Monday (n > 0) or Friday (n < 0) first.  From
-// the Monday of dn's week: whole weeks of five business days and a remainder.
-inline int64_t dn_add_b(int64_t dn, int64_t n)
-{
-	int64_t w = mod_floor(dn + kMonOff, 7);
-	int64_t b = (w < 5 ? w : 5) + n - ((n > 0) & (w >= 5));
-	return dn - w + 7 * div_floor(b, 5) + mod_floor(b, 5);
-}
-
-// Day number of the b-th business day counted from the Monday of day dn0's
-// week (b 0 is that Monday).
-inline int64_t dn_of_bday(int64_t dn0, int64_t b)
-{
-	return dn0 - mod_floor(dn0 + kMonOff, 7) + 7 * div_floor(b, 5) + mod_floor(b, 5);
+	*d = yd - kMonYday[*m] - (leap && *m > 2U);
 }
 
 inline bool daisy_ok(uint32_t x)
@@ -294,32 +119,24 @@ dt_dow_t __get_jan01_wday(unsigned year)
 
 unsigned __get_mdays(unsigned year, unsigned mon)
 {
-	return mon_ok(mon) ? mdays(year, mon) : 0U;
-}
-
-static inline unsigned get_bdays(unsigned year, unsigned mon)
-{
-	if (!mon_ok(mon)) {
-		return 0U;
-	}
-	return __bdays_tbl[mon_first_wday(year, mon) - 1U][mdays(year, mon) - 28U];
+	return month_ok(mon) ? month_days(year, mon) : 0U;
 }
 
 unsigned __get_bdays(unsigned year, unsigned mon)
 {
-	return get_bdays(year, mon);
+	return month_bdays(year, mon);
 }
 
 unsigned __get_isowk(unsigned year)
 {
-	return isowk_of(jan01_wday(year), year);
+	return iso_weeks(jan01_wday(year), year);
 }
 
 static inline dt_ymd_t ymd_fixup(dt_ymd_t x)
 {
 	unsigned d = dt_ymd_d(x), m = dt_ymd_m(x);
-	if (d > 28U && mon_ok(m)) {
-		unsigned md = mdays(dt_ymd_y(x), m);
+	if (d > 28U && month_ok(m)) {
+		unsigned md = month_days(dt_ymd_y(x), m);
 		if (d > md) {
 			x = dt_make_ymd(dt_ymd_y(x), m, md);
 		}
@@ -335,8 +152,8 @@ dt_ymd_t __ymd_fixup(dt_ymd_t x)
 static inline dt_ymcw_t ymcw_fixup(dt_ymcw_t x)
 {
 	unsigned c = dt_ymcw_c(x), w = dt_ymcw_w(x), m = dt_ymcw_m(x), y = dt_ymcw_y(x);
-	if (c > 4U && w != 0U && mon_ok(m)) {
-		unsigned n = wday_count(w, mon_first_wday(y, m), mdays(y, m));
+	if (c > 4U && w != 0U && month_ok(m)) {
+		unsigned n = wday_count(w, month_first_wday(y, m), month_days(y, m));
 		if (c > n) {
 			x = dt_make_ymcw(y, m, n, w);
 		}
@@ -352,8 +169,8 @@ dt_ymcw_t __ymcw_fixup(dt_ymcw_t x)
 static inline dt_bizda_t bizda_fixup(dt_bizda_t x)
 {
 	unsigned bd = dt_bizda_bd(x), m = dt_bizda_m(x), y = dt_bizda_y(x);
-	if (bd > 20U && mon_ok(m)) {
-		unsigned n = get_bdays(y, m);
+	if (bd > 20U && month_ok(m)) {
+		unsigned n = month_bdays(y, m);
 		if (bd > n) {
 			x = dt_make_bizda(y, m, n);
 		}
@@ -388,7 +205,7 @@ static inline dt_yd_t yd_fixup(dt_yd_t x)
 	int d = dt_yd_d(x);
 	unsigned y = dt_yd_y(x);
 	if (d > 365) {
-		int n = y % 4U ? 365 : (int)ylen(y);
+		int n = y % 4U ? 365 : (int)year_days(y);
 		if (d > n) {
 			x = dt_make_yd(y, n);
 		}
@@ -433,8 +250,6 @@ dt_date_t dt_dfixup(dt_date_t d)
 
 }  // extern "C"
 
-#include "bizda.inc"
-#include "ywd.inc"
 
 // ---------------------------------------------------------------------------
 // Decoding any date to a day, and encoding a day in any encoding
@@ -447,10 +262,10 @@ inline int64_t ymd_dn(dt_ymd_t x)
 {
 	unsigned y = dt_ymd_y(x), m = dt_ymd_m(x), d = dt_ymd_d(x);
 	if (d > 28U) {
-		unsigned md = mdays(y, m);
+		unsigned md = month_days(y, m);
 		d = d < md ? d : md;
 	}
-	return dn_from_ymd((int)y, m, (int)d);
+	return days_from_civil((int)y, m, (int)d);
 }
 
 // Day of year of a ymd payload relative to its year, or 0 when the month is
@@ -458,10 +273,10 @@ inline int64_t ymd_dn(dt_ymd_t x)
 inline int ymd_yday(dt_ymd_t x)
 {
 	unsigned y = dt_ymd_y(x), m = dt_ymd_m(x);
-	if (y == 0U || !mon_ok(m)) {
+	if (y == 0U || !month_ok(m)) {
 		return 0;
 	}
-	return (int)(days_before(y, m) + dt_ymd_d(x));
+	return (int)(days_before_month(y, m) + dt_ymd_d(x));
 }
 
 // The calendar day a date denotes, as a day number; false when none.
@@ -471,7 +286,7 @@ bool date_to_dn(dt_date_t d, int64_t *dn)
 	switch (dt_date_typ(d)) {
 	case DT_YMD: {
 		unsigned y = dt_ymd_y(p), m = dt_ymd_m(p), dd = dt_ymd_d(p);
-		if (y == 0U || !mon_ok(m) || dd == 0U) {
+		if (y == 0U || !month_ok(m) || dd == 0U) {
 			return false;
 		}
 		*dn = ymd_dn(p);
@@ -482,7 +297,7 @@ bool date_to_dn(dt_date_t d, int64_t *dn)
 		if (dd == 0U || dt_ymcw_y(p) == 0U) {
 			return false;
 		}
-		*dn = dn_from_ymd((int)dt_ymcw_y(p), dt_ymcw_m(p), (int)dd);
+		*dn = days_from_civil((int)dt_ymcw_y(p), dt_ymcw_m(p), (int)dd);
 		return true;
 	}
 	case DT_BIZDA: {
@@ -490,22 +305,22 @@ bool date_to_dn(dt_date_t d, int64_t *dn)
 		if (dd == 0U || dt_bizda_y(p) == 0U) {
 			return false;
 		}
-		*dn = dn_from_ymd((int)dt_bizda_y(p), dt_bizda_m(p), (int)dd);
+		*dn = days_from_civil((int)dt_bizda_y(p), dt_bizda_m(p), (int)dd);
 		return true;
 	}
 	case DT_YWD:
 		if (dt_ywd_y(p) == 0U) {
 			return false;
 		}
-		*dn = dn_from_yd((int)dt_ywd_y(p), ywd_yday(p));
+		*dn = days_from_yd((int)dt_ywd_y(p), ywd_yday(p));
 		return true;
 	case DT_YD: {
 		unsigned y = dt_yd_y(p);
 		int yd = dt_yd_d(p);
-		if (y == 0U || yd < 1 || yd > (int)ylen(y)) {
+		if (y == 0U || yd < 1 || yd > (int)year_days(y)) {
 			return false;
 		}
-		*dn = dn_from_yd((int)y, yd);
+		*dn = days_from_yd((int)y, yd);
 		return true;
 	}
 	case DT_DAISY:
@@ -516,7 +331,7 @@ bool date_to_dn(dt_date_t d, int64_t *dn)
 		if (!daisy_ok(x)) {
 			return false;
 		}
-		*dn = kDaisyDn + x;
+		*dn = x;
 		return true;
 	}
 	default:
@@ -526,10 +341,10 @@ bool date_to_dn(dt_date_t d, int64_t *dn)
 
 inline dt_ymd_t ymd_of_dn(int64_t dn)
 {
-	if (!dn_in_years(dn)) {
+	if (!in_years(dn)) {
 		return 0U;
 	}
-	civil c = dn_to_ymd(dn);
+	civil c = civil_from_days(dn);
 	return dt_make_ymd((unsigned)c.y, c.m, c.d);
 }
 
@@ -540,19 +355,19 @@ inline dt_ymcw_t ymcw_of_civil(civil c, unsigned w)
 
 inline dt_ymcw_t ymcw_of_dn(int64_t dn)
 {
-	if (!dn_in_years(dn)) {
+	if (!in_years(dn)) {
 		return 0U;
 	}
-	return ymcw_of_civil(dn_to_ymd(dn), dn_wday(dn));
+	return ymcw_of_civil(civil_from_days(dn), weekday(dn));
 }
 
 inline dt_yd_t yd_of_dn(int64_t dn)
 {
-	if (!dn_in_years(dn, kDnYd16)) {
+	if (!in_years(dn, kYdYearMaxDay)) {
 		return 0U;
 	}
-	civil c = dn_to_ymd(dn);
-	return dt_make_yd((unsigned)c.y, (int)days_before((unsigned)c.y, c.m) + (int)c.d);
+	civil c = civil_from_days(dn);
+	return dt_make_yd((unsigned)c.y, (int)days_before_month((unsigned)c.y, c.m) + (int)c.d);
 }
 
 // The payload of day number dn in the encoding typ (bizda counted from the
@@ -572,7 +387,7 @@ uint32_t payload_of_dn(unsigned typ, int64_t dn)
 	case DT_YD:
 		return yd_of_dn(dn);
 	default: {
-		int64_t x = dn - kDaisyDn;
+		int64_t x = dn;
 		return x >= DT_DAISY_MIN && x <= DT_DAISY_MAX ? daisy_to_daycnt(typ, (uint32_t)x) : 0U;
 	}
 	}
@@ -590,7 +405,7 @@ static inline dt_ymd_t daisy_to_ymd(dt_daisy_t x)
 	if (!daisy_ok(x)) {
 		return 0U;
 	}
-	return ymd_of_dn(kDaisyDn + x);
+	return ymd_of_dn(x);
 }
 
 dt_ymd_t __daisy_to_ymd(dt_daisy_t x)
@@ -607,24 +422,24 @@ unsigned __ymd_get_count(dt_ymd_t x)
 unsigned __ymcw_get_mday(dt_ymcw_t x)
 {
 	unsigned y = dt_ymcw_y(x), m = dt_ymcw_m(x), c = dt_ymcw_c(x), w = dt_ymcw_w(x);
-	if (!mon_ok(m) || c == 0U) {
+	if (!month_ok(m) || c == 0U) {
 		return 0U;
 	}
-	unsigned fw = mon_first_wday(y, m);
+	unsigned fw = month_first_wday(y, m);
 	unsigned d = 7U * (c - 1U) + (w + 14U - fw) % 7U + 1U;
-	return d > mdays(y, m) ? d - 7U : d;
+	return d > month_days(y, m) ? d - 7U : d;
 }
 
 unsigned __ymcw_get_yday(dt_ymcw_t x)
 {
 	unsigned y = dt_ymcw_y(x), m = dt_ymcw_m(x), w = dt_ymcw_w(x);
-	if (!mon_ok(m)) {
+	if (!month_ok(m)) {
 		return 0U;
 	}
 	// w occurs at the days of the year that are r after 1 January's weekday
 	unsigned v = w ? w : 4U;
 	unsigned r = (v + 7U - jan01_wday(y)) % 7U;
-	return dt_ymcw_c(x) + (days_before(y, m) + 6U - r) / 7U;
+	return dt_ymcw_c(x) + (days_before_month(y, m) + 6U - r) / 7U;
 }
 
 int __yd_get_wcnt(dt_yd_t x, dt_dow_t first)
@@ -646,8 +461,8 @@ int __yd_get_wcnt_iso(dt_yd_t x)
 		// the day belongs to the last week of the year before
 		unsigned py = (y - 1U) & 0xFFFFU;
 		unsigned pj = jan01_wday(py);
-		wk = (yd + (int)ylen(py) - __get_isowk_wd_iso[pj] + 7) / 7;
-	} else if (wk == 53 && isowk_of(j, y) == 52U) {
+		wk = (yd + (int)year_days(py) - __get_isowk_wd_iso[pj] + 7) / 7;
+	} else if (wk == 53 && iso_weeks(j, y) == 52U) {
 		wk = 1;
 	}
 	return wk;
@@ -703,11 +518,10 @@ int wcnt_year(unsigned y, int yd, unsigned k)
 // Business day of the month of a calendar day (Saturday and Sunday give -1).
 int bday_of_dn(int64_t dn, unsigned mday)
 {
-	int64_t t = dn + kMonOff;
-	if (mod_floor(t, 7) >= 5) {
+	if (weekday(dn) >= 6U) {
 		return -1;
 	}
-	return (int)(wdays_before(t + 1) - wdays_before(t + 1 - mday));
+	return (int)month_bdays_upto(dn, mday);
 }
 
 }  // namespace
@@ -773,12 +587,10 @@ dt_dow_t dt_get_wday(dt_date_t d)
 	switch (dt_date_typ(d)) {
 	case DT_YMD: {
 		unsigned y = dt_ymd_y(p), m = dt_ymd_m(p);
-		if (y == 0U || !mon_ok(m) || (m == 1U && dt_ymd_d(p) == 0U)) {
+		if (y == 0U || !month_ok(m) || (m == 1U && dt_ymd_d(p) == 0U)) {
 			return DT_NODOW;
 		}
-		// day numbers of ymd dates are never negative
-		uint64_t t = (uint64_t)(dn_from_ymd((int)y, m, (int)dt_ymd_d(p)) + kMonOff);
-		return (dt_dow_t)(t % 7U + 1U);
+		return (dt_dow_t)weekday_from_y0(days_from_civil((int)y, m, (int)dt_ymd_d(p)));
 	}
 	case DT_YMCW:
 		return (dt_dow_t)dt_ymcw_w(p);
@@ -787,7 +599,7 @@ dt_dow_t dt_get_wday(dt_date_t d)
 	case DT_YWD:
 		return (dt_dow_t)dt_ywd_w(p);
 	case DT_DAISY:
-		return daisy_ok(p) ? (dt_dow_t)((p + 6U) % 7U + 1U) : DT_NODOW;
+		return daisy_ok(p) ? (dt_dow_t)weekday_from_y0(p) : DT_NODOW;
 	default:
 		return DT_NODOW;
 	}
@@ -801,7 +613,7 @@ int dt_get_yday(dt_date_t d)
 		return ymd_yday(p);
 	case DT_YMCW: {
 		unsigned md = __ymcw_get_mday(p);
-		return md ? (int)(days_before(dt_ymcw_y(p), dt_ymcw_m(p)) + md) : 0;
+		return md ? (int)(days_before_month(dt_ymcw_y(p), dt_ymcw_m(p)) + md) : 0;
 	}
 	case DT_BIZDA:
 		return (int)__bizda_get_yday(p, dt_date_param(d));
@@ -855,7 +667,7 @@ int dt_get_wcnt_year(dt_date_t d, unsigned wk_cnt)
 		if (dt_date_typ(d) == DT_YD) {
 			y = dt_yd_y(p);
 			yd = dt_yd_d(p);
-			if (y == 0U || yd < 1 || yd > (int)ylen(y)) {
+			if (y == 0U || yd < 1 || yd > (int)year_days(y)) {
 				return 0;
 			}
 		} else if (!date_to_yd(d, &y, &yd)) {
@@ -883,7 +695,7 @@ int dt_get_bday(dt_date_t d)
 		if (!date_to_dn(d, &dn)) {
 			return 0;
 		}
-		return bday_of_dn(dn, dn_to_ymd(dn).d);
+		return bday_of_dn(dn, civil_from_days(dn).d);
 	}
 	case DT_BIZDA:
 		return bizda_get_bday(p, dt_date_param(d));
@@ -924,7 +736,7 @@ int dt_get_quarter(dt_date_t d)
 	default:
 		return 0;
 	}
-	return mon_ok(m) ? (int)((m - 1U) / 3U + 1U) : 0;
+	return month_ok(m) ? (int)((m - 1U) / 3U + 1U) : 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -935,7 +747,7 @@ dt_ymd_t dt_conv_to_ymd(dt_date_t d)
 	uint32_t p = dt_date_payload(d);
 	switch (dt_date_typ(d)) {
 	case DT_YMD:
-		return dt_ymd_y(p) && mon_ok(dt_ymd_m(p)) && dt_ymd_d(p) ? ymd_fixup(p) : 0U;
+		return dt_ymd_y(p) && month_ok(dt_ymd_m(p)) && dt_ymd_d(p) ? ymd_fixup(p) : 0U;
 	case DT_YMCW: {
 		unsigned md = __ymcw_get_mday(p);
 		return md ? dt_make_ymd(dt_ymcw_y(p), dt_ymcw_m(p), md) : 0U;
@@ -1000,7 +812,7 @@ dt_yd_t dt_conv_to_yd(dt_date_t d)
 	switch (dt_date_typ(d)) {
 	case DT_YD: {
 		int yd = dt_yd_d(p);
-		return dt_yd_y(p) && yd >= 1 && yd <= (int)ylen(dt_yd_y(p)) ? p : 0U;
+		return dt_yd_y(p) && yd >= 1 && yd <= (int)year_days(dt_yd_y(p)) ? p : 0U;
 	}
 	case DT_BIZDA:
 		return 0U;
@@ -1019,10 +831,10 @@ static inline dt_daisy_t conv_to_daisy(dt_date_t d)
 		return daisy_ok(p) ? p : 0U;
 	case DT_YMD: {
 		unsigned y = dt_ymd_y(p), m = dt_ymd_m(p);
-		if (y < 1601U || !mon_ok(m)) {
+		if (y < (unsigned)kDaisyYearMin || !month_ok(m)) {
 			return 0U;
 		}
-		int64_t x = ymd_dn(p) - kDaisyDn;
+		int64_t x = ymd_dn(p);
 		return x >= DT_DAISY_MIN && x <= DT_DAISY_MAX ? (uint32_t)x : 0U;
 	}
 	default: {
@@ -1043,7 +855,7 @@ int __date_daycount(dt_date_t d, int64_t *n)
 	if (!date_to_dn(d, &dn)) {
 		return 0;
 	}
-	*n = dn - kDaisyDn;
+	*n = dn;
 	return 1;
 }
 
@@ -1087,8 +899,8 @@ dt_date_t dt_date(dt_dtyp_t typ)
 		return 0U;
 	}
 	time_t now = time(nullptr);
-	int64_t n = div_floor((int64_t)now, 86400);
-	int64_t dn = kDaisyDn + DT_DAISY_UNIX + n;
+	int64_t n = floor_div((int64_t)now, 86400);
+	int64_t dn = DT_DAISY_UNIX + n;
 	uint32_t p = 0U;
 	switch (typ) {
 	case DT_YMD:
@@ -1125,18 +937,18 @@ static inline dt_ymd_t ymd_add_d(dt_ymd_t x, int n)
 	unsigned y = dt_ymd_y(x), m = dt_ymd_m(x), d = dt_ymd_d(x);
 	if (m == 0U) {
 		m = 1U;
-	} else if (!mon_ok(m)) {
+	} else if (!month_ok(m)) {
 		return x;
 	}
 	if (d > 28U) {
-		unsigned md = mdays(y, m);
+		unsigned md = month_days(y, m);
 		d = d < md ? d : md;
 	}
 	int64_t s = (int64_t)d + n;
 	if (s >= 1 && s <= 28) {
 		return dt_make_ymd(y, m, (unsigned)s);
 	}
-	return ymd_of_dn(dn_from_ymd((int)y, m, 0) + s);
+	return ymd_of_dn(days_from_civil((int)y, m, 0) + s);
 }
 
 dt_ymd_t __ymd_add_d(dt_ymd_t x, int n)
@@ -1155,8 +967,8 @@ dt_ymcw_t __ymcw_add_w(dt_ymcw_t x, int n)
 	if (md == 0U) {
 		return x;
 	}
-	int64_t dn = dn_from_ymd((int)dt_ymcw_y(x), dt_ymcw_m(x), (int)md) + 7 * (int64_t)n;
-	return dn_in_years(dn) ? ymcw_of_civil(dn_to_ymd(dn), w) : 0U;
+	int64_t dn = days_from_civil((int)dt_ymcw_y(x), dt_ymcw_m(x), (int)md) + 7 * (int64_t)n;
+	return in_years(dn) ? ymcw_of_civil(civil_from_days(dn), w) : 0U;
 }
 
 }  // extern "C"
@@ -1164,7 +976,7 @@ dt_ymcw_t __ymcw_add_w(dt_ymcw_t x, int n)
 namespace {
 
 // Year y moved by n years, when the result lies in 1 to last.
-inline bool shift_year(unsigned *y, int64_t n, int64_t last = 4095)
+inline bool shift_year(unsigned *y, int64_t n, int64_t last = kYearMax)
 {
 	int64_t r = (int64_t)*y + n;
 	if (r < 1 || r > last) {
@@ -1179,8 +991,8 @@ inline bool shift_year(unsigned *y, int64_t n, int64_t last = 4095)
 inline bool shift_mon(unsigned *y, unsigned *m, int64_t n)
 {
 	int64_t t = (int64_t)*m - 1 + n;
-	*m = (unsigned)mod_floor(t, 12) + 1U;
-	return shift_year(y, div_floor(t, 12));
+	*m = (unsigned)floor_mod(t, 12) + 1U;
+	return shift_year(y, floor_div(t, 12));
 }
 
 inline dt_date_t unk_of(dt_date_t d)
@@ -1193,16 +1005,16 @@ dt_date_t add_days(dt_date_t d, int64_t n, bool bdays)
 {
 	int64_t dn;
 	uint32_t p = dt_date_payload(d);
-	if (dt_date_typ(d) == DT_YMD && dt_ymd_y(p) && mon_ok(dt_ymd_m(p)) && dt_ymd_d(p)) {
+	if (dt_date_typ(d) == DT_YMD && dt_ymd_y(p) && month_ok(dt_ymd_m(p)) && dt_ymd_d(p)) {
 		// the common case without the dispatch of the general decoder
 		dn = ymd_dn(p);
-		dn = bdays ? dn_add_b(dn, n) : dn + n;
+		dn = bdays ? add_bdays(dn, n) : dn + n;
 		return dt_date_set_payload(d, ymd_of_dn(dn));
 	}
 	if (!date_to_dn(d, &dn)) {
 		return d;
 	}
-	dn = bdays ? dn_add_b(dn, n) : dn + n;
+	dn = bdays ? add_bdays(dn, n) : dn + n;
 	return dt_date_set_payload(d, payload_of_dn(dt_date_typ(d), dn));
 }
 
@@ -1212,9 +1024,9 @@ dt_date_t add_daycnt(dt_date_t d, int64_t n, bool bdays)
 	unsigned typ = dt_date_typ(d);
 	uint32_t x = daycnt_to_daisy(typ, dt_date_payload(d));
 	if (bdays) {
-		n = dn_add_b(kDaisyDn + x, n) - kDaisyDn - x;
+		n = add_bdays(x, n) - (int64_t)x;
 	}
-	return dt_date_set_payload(d, payload_of_dn(typ, kDaisyDn + x + n));
+	return dt_date_set_payload(d, payload_of_dn(typ, (int64_t)x + n));
 }
 
 dt_date_t add_yd_days(dt_date_t d, int64_t n)
@@ -1227,7 +1039,7 @@ dt_date_t add_yd_days(dt_date_t d, int64_t n)
 	if (dt_yd_y(p) == 0U) {
 		return d;
 	}
-	return dt_date_set_payload(d, yd_of_dn(dn_from_yd((int)dt_yd_y(p), 0) + s));
+	return dt_date_set_payload(d, yd_of_dn(days_from_yd((int)dt_yd_y(p), 0) + s));
 }
 
 }  // namespace
@@ -1377,10 +1189,10 @@ dt_date_t dt_dadd_y(dt_date_t d, int n)
 	case DT_YWD:
 		y = dt_ywd_y(p);
 		return dt_date_set_payload(
-			d, shift_year(&y, n) ? dt_make_ywd(y, dt_ywd_c(p), dt_ywd_w(p), hang_of(jan01_wday(y))) : 0U);
+			d, shift_year(&y, n) ? dt_make_ywd(y, dt_ywd_c(p), dt_ywd_w(p), iso_hang(jan01_wday(y))) : 0U);
 	case DT_YD:
 		y = dt_yd_y(p);
-		return dt_date_set_payload(d, shift_year(&y, n, 65535) ? dt_make_yd(y, dt_yd_d(p)) : 0U);
+		return dt_date_set_payload(d, shift_year(&y, n, kYdYearMax) ? dt_make_yd(y, dt_yd_d(p)) : 0U);
 	case DT_DAISY:
 	case DT_JDN:
 	case DT_LDN:
@@ -1445,7 +1257,7 @@ static inline int ymcw_cmp(dt_ymcw_t a, dt_ymcw_t b)
 		return ha < hb ? -1 : 1;
 	}
 	unsigned m = dt_ymcw_m(a);
-	unsigned fw = mon_ok(m) ? mon_first_wday(dt_ymcw_y(a), m) : 1U;
+	unsigned fw = month_ok(m) ? month_first_wday(dt_ymcw_y(a), m) : 1U;
 	unsigned wa = dt_ymcw_w(a), wb = dt_ymcw_w(b);
 	unsigned da = ((wa ? wa : 7U) + 7U - fw) % 7U;
 	unsigned db = ((wb ? wb : 7U) + 7U - fw) % 7U;
@@ -1524,7 +1336,7 @@ dt_ymd_t diff_ymd(dt_ymd_t e, dt_ymd_t l)
 			pm = 12U;
 			py--;
 		}
-		unsigned len = mon_ok(pm) ? mdays(py, pm) : 31U;
+		unsigned len = month_ok(pm) ? month_days(py, pm) : 31U;
 		unsigned ed = dt_ymd_d(e) < len ? dt_ymd_d(e) : len;
 		mu--;
 		delta = (int64_t)dt_ymd_d(l) + len - ed;
@@ -1541,7 +1353,7 @@ inline bool ymcw_anchor(dt_ymcw_t e, int64_t mu, int64_t *dn)
 	shift_mon(&y, &m, mu);
 	dt_ymcw_t a = dt_make_ymcw(y, m, dt_ymcw_c(e), dt_ymcw_w(e));
 	unsigned md = __ymcw_get_mday(a);
-	*dn = dn_from_ymd((int)y, m, (int)md);
+	*dn = days_from_civil((int)y, m, (int)md);
 	return md != 0U;
 }
 
@@ -1553,7 +1365,7 @@ dt_ymcw_t diff_ymcw(dt_ymcw_t e, dt_ymcw_t l)
 	int64_t delta = 0, a;
 	unsigned ld = __ymcw_get_mday(l);
 	if (ld && mu >= 0 && ymcw_anchor(e, mu, &a)) {
-		int64_t dl = dn_from_ymd((int)dt_ymcw_y(l), dt_ymcw_m(l), (int)ld);
+		int64_t dl = days_from_civil((int)dt_ymcw_y(l), dt_ymcw_m(l), (int)ld);
 		if (a > dl && mu > 0) {
 			ymcw_anchor(e, --mu, &a);
 		}
@@ -1593,17 +1405,17 @@ dt_yd_t diff_yd(dt_yd_t e, dt_yd_t l)
 	unsigned ey = dt_yd_y(e), ly = dt_yd_y(l);
 	int ed = dt_yd_d(e), ld = dt_yd_d(l);
 	int64_t years = (int64_t)ly - ey;
-	if (ey == 0U || ly == 0U || ed < 1 || ld < 1 || ed > (int)ylen(ey) || ld > (int)ylen(ly)) {
+	if (ey == 0U || ly == 0U || ed < 1 || ld < 1 || ed > (int)year_days(ey) || ld > (int)year_days(ly)) {
 		// values that do not convert: plain field differences
 		return dt_make_yd(years > 0 ? (unsigned)years : 0U, ld > ed ? ld - ed : 0);
 	}
 	unsigned em, emd;
 	yday_get_md(ey, (unsigned)ed, &em, &emd);
 	auto anchor = [em, emd](int64_t yy) {
-		unsigned md = mdays((unsigned)yy, em);
-		return dn_from_ymd((int)yy, em, (int)(emd < md ? emd : md));
+		unsigned md = month_days((unsigned)yy, em);
+		return days_from_civil((int)yy, em, (int)(emd < md ? emd : md));
 	};
-	int64_t dl = dn_from_yd((int)ly, ld);
+	int64_t dl = days_from_yd((int)ly, ld);
 	int64_t a = anchor(ly);
 	if (a > dl) {
 		years--;
@@ -1623,7 +1435,7 @@ dt_ddur_t dt_ddiff(dt_dtyp_t target, dt_date_t d1, dt_date_t d2, long tdiff)
 	case DT_BIZSI: {
 		int64_t a = conv_to_daisy(dfixup(d1));
 		int64_t b = conv_to_daisy(dfixup(d2));
-		int64_t n = target == DT_DAISY ? b - a : wdays_before(b) - wdays_before(a);
+		int64_t n = target == DT_DAISY ? b - a : weekdays_before(b) - weekdays_before(a);
 		return dt_make_ddur(DT_DUR_DAYS, (int32_t)n);
 	}
 	case DT_YMD:

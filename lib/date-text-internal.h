@@ -4,6 +4,7 @@
 #define KALVO_DATE_TEXT_INTERNAL_H
 
 #include <kalvo/date-text.h>
+#include <kalvo/time-core.h>
 #include <kalvo/token.h>
 
 DT_BEGIN_DECLS
@@ -34,8 +35,6 @@ static inline unsigned strpd_wk_cnt(const strpd_card_t *c)
 
 /* __trans_dfmt with the table TBL of formats by encoding (1-7). */
 int __trans_fmt(const char **fmt, const char *const *tbl);
-/* Datetime-duration default formats by encoding (1-7). */
-extern const char *const dtdur_dflts[8];
 
 /* Standard shapes: fill CARD from STR.  0 and *EP behind the date, or -1
  * and *EP = STR. */
@@ -93,22 +92,6 @@ typedef size_t (*strf_field_t)(char *buf, size_t bsz, dt_spec_t s, void *ctx);
  * characters written. */
 size_t __strf_walk(char *buf, size_t bsz, const char *fmt, strpd_card_t *card, dt_date_t d,
 		   strf_field_t field, void *ctx);
-
-/* Fields of a duration being printed: 64 bits wide, since a count of weeks
- * or quarters in days or months, or one unit in another, exceeds 32 bits. */
-typedef struct {
-	int64_t y;
-	int64_t m;
-	int64_t d;
-	int64_t c;
-	int64_t w;
-	uint8_t flags;	/* STRPD_BIZDA, STRPD_BIZDA_END */
-} dur_card_t;
-
-/* One specifier of a date duration whose fields are in CARD. */
-size_t __strfd_dur(char *buf, size_t bsz, dt_spec_t s, dur_card_t *card);
-/* One specifier of a datetime duration. */
-size_t __strfdt_dur(char *buf, size_t bsz, dt_spec_t s, dur_card_t *card, dt_dtdur_t dur);
 
 DT_END_DECLS
 

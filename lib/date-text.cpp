@@ -1,7 +1,6 @@
-// date-text: reading and printing dates and date durations.
+// date-text: reading and printing dates.
 #include "date-text-internal.h"
 
-#include <errno.h>
 #include <limits.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -9,10 +8,13 @@
 #include <strings.h>
 
 #include "date-core-internal.h"
+#include "bizda-internal.h"
+#include "ywd-internal.h"
 #include <kalvo/dt-core.h>
 #include <kalvo/dt-locale.h>
+#include "calendar-kernel.h"
 #include "strops-internal.h"
-#include <kalvo/token.h>
+#include "token-internal.h"
 
 const char ymd_dflt[] = "%F";
 const char ymcw_dflt[] = "%Y-%m-%c-%w";
@@ -22,28 +24,6 @@ const char yd_dflt[] = "%Y-%D";
 const char daisy_dflt[] = "%d";
 const char bizsi_dflt[] = "%db";
 
-const char ymddur_dflt[] = "%Y-%0m-%0d";
-const char ymcwdur_dflt[] = "%Y-%0m-%0w-%0d";
-const char bizdadur_dflt[] = "%Y-%0m-%0db";
-const char ywddur_dflt[] = "%G-W%0w-%d";
-const char yddur_dflt[] = "%Y-%0d";
-const char daisydur_dflt[] = "%d";
-const char bizsidur_dflt[] = "%db";
-
-const char ymdhmsdur_dflt[] = "%0Y-%0m-%0dT%0H:%0M:%0S";
-const char ymcwhmsdur_dflt[] = "%Y-%0m-%0w-%0dT%0H:%0M:%0S";
-const char bizdahmsdur_dflt[] = "%Y-%0m-%0dbT%0H:%0M:%0S";
-const char ywdhmsdur_dflt[] = "%rY-W%0w-%0dT%0H:%0M:%0S";
-const char ydhmsdur_dflt[] = "%Y-%0dT%0H:%0M:%0S";
-const char daisyhmsdur_dflt[] = "%dT%0H:%0M:%0S";
-const char bizsihmsdur_dflt[] = "%dbT%0H:%0M:%0S";
-const char sexydur_dflt[] = "%s";
-
-const char *const dtdur_dflts[8] = {
-	nullptr, ymdhmsdur_dflt, ymcwhmsdur_dflt, bizdahmsdur_dflt, ywdhmsdur_dflt,
-	ydhmsdur_dflt, daisyhmsdur_dflt, bizsihmsdur_dflt,
-};
-
 namespace {
 
 // Default formats by encoding (1-7); printing ymd and daisy dates uses "%F".
@@ -52,10 +32,6 @@ const char *const date_dflt[] = {
 };
 const char *const print_dflt[] = {
 	nullptr, ymd_dflt, ymcw_dflt, bizda_dflt, ywd_dflt, yd_dflt, ymd_dflt, nullptr,
-};
-const char *const ddur_dflt[] = {
-	nullptr, ymddur_dflt, ymcwdur_dflt, bizdadur_dflt, ywddur_dflt, yddur_dflt,
-	daisydur_dflt, bizsidur_dflt,
 };
 struct special_name {
 	const char *name;
@@ -68,15 +44,9 @@ const special_name specials[] = {
 	{"matlab", DT_MDN}, {"sexy", 0},
 };
 
-inline int64_t div_floor(int64_t a, int64_t b)
-{
-	return a / b - (a % b != 0 && (a < 0) != (b < 0));
-}
-
-inline bool is_digit(char c)
-{
-	return c >= '0' && c <= '9';
-}
+// Years of dates in text.
+constexpr int32_t kYearMin = cal::kDaisyYearMin;
+constexpr int32_t kYearMax = (int32_t)cal::kYearMax;
 
 // The digits at *P as a number (saturating above 10^9, never overflowing);
 // -1 when there is no digit.
@@ -85,10 +55,10 @@ inline int32_t read_digits(const char **p)
 	const char *s = *p;
 	int32_t v = 0;
 
-	if (!is_digit(*s)) {
+	if (!__is_digit(*s)) {
 		return -1;
 	}
-	for (; is_digit(*s); s++) {
+	for (; __is_digit(*s); s++) {
 		v = v < 100000000 ? v * 10 + (*s - '0') : 1000000000;
 	}
 	*p = s;
@@ -187,7 +157,7 @@ int read_year(strpd_card_t *c, const char **p, unsigned abbr)
 
 	switch (abbr) {
 	case DT_SPEC_ABBR_LONG:
-		return read_lim(p, 1601, 4095, &c->y);
+		return read_lim(p, kYearMin, kYearMax, &c->y);
 	case DT_SPEC_ABBR_ONE:
 		if (**p < '0' || **p > '9') {
 			return -1;
@@ -214,21 +184,15 @@ int read_qtr(strpd_card_t *c, const char **p)
 	return 0;
 }
 
-inline bool leap_p(int32_t y)
-{
-	return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-}
-
 inline bool month_ok(int32_t m)
 {
-	return m >= 1 && m <= 12;
+	return cal::month_ok((unsigned)m);
 }
 
-// Days of month M (1-12) of year Y.
+// Days of month M (1-12) of year Y (1 or later).
 inline int32_t month_days(int32_t y, int32_t m)
 {
-	static const uint8_t md[] = {0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-	return md[m] + (m == 2 && leap_p(y));
+	return (int32_t)cal::month_days((unsigned)y, (unsigned)m);
 }
 
 // The everyday shape YYYY-MM-DD (not followed by more of a standard shape)
@@ -236,16 +200,16 @@ inline int32_t month_days(int32_t y, int32_t m)
 // when the text has another shape.
 inline int read_everyday(const char *p, strpd_card_t *c)
 {
-	if (!(is_digit(p[0]) && is_digit(p[1]) && is_digit(p[2]) && is_digit(p[3]) &&
-	      p[4] == '-' && is_digit(p[5]) && is_digit(p[6]) && p[7] == '-' &&
-	      is_digit(p[8]) && is_digit(p[9]) && !is_digit(p[10]) && p[10] != '-' &&
+	if (!(__is_digit(p[0]) && __is_digit(p[1]) && __is_digit(p[2]) && __is_digit(p[3]) &&
+	      p[4] == '-' && __is_digit(p[5]) && __is_digit(p[6]) && p[7] == '-' &&
+	      __is_digit(p[8]) && __is_digit(p[9]) && !__is_digit(p[10]) && p[10] != '-' &&
 	      p[10] != 'b' && p[10] != 'B')) {
 		return 0;
 	}
 	const int32_t y = (p[0] - '0') * 1000 + (p[1] - '0') * 100 + (p[2] - '0') * 10 + (p[3] - '0');
 	const int32_t m = (p[5] - '0') * 10 + (p[6] - '0');
 	const int32_t d = (p[8] - '0') * 10 + (p[9] - '0');
-	if (y < 1601 || y > 4095 || m > 15 || d > 31) {
+	if (y < kYearMin || y > kYearMax || m > 15 || d > 31) {
 		return -1;
 	}
 	c->y = y;
@@ -278,58 +242,6 @@ inline size_t put_num(char *buf, size_t bsz, int32_t v, unsigned width, unsigned
 		return width;
 	}
 	return __ui32tostr(buf, bsz, (uint32_t)v, width, pad);
-}
-
-inline size_t put_str(char *buf, size_t bsz, const char *s, size_t n)
-{
-	n = n < bsz ? n : bsz;
-	memcpy(buf, s, n);
-	return n;
-}
-
-// A signed decimal number, as "%d" prints it.
-size_t put_int(char *buf, size_t bsz, int64_t v)
-{
-	char tmp[24];
-	size_t n = sizeof(tmp);
-	uint64_t u = v < 0 ? 0U - (uint64_t)v : (uint64_t)v;
-
-	do {
-		tmp[--n] = (char)('0' + u % 10U);
-		u /= 10U;
-	} while (u > 0);
-	if (v < 0) {
-		tmp[--n] = '-';
-	}
-	return put_str(buf, bsz, tmp + n, sizeof(tmp) - n);
-}
-
-inline void terminate(char *buf, size_t bsz, size_t n)
-{
-	if (n < bsz) {
-		buf[n] = '\0';
-	}
-}
-
-// Print one field through PRINT, straight into BUF when the room is ample,
-// else through scratch space, so that a field that does not fit is cut at
-// the buffer's end (or left out whole when WHOLE) and sets *FULL.
-template <typename F>
-size_t put_field(char *buf, size_t room, bool whole, bool *full, F print)
-{
-	/* no field but a long locale name is longer; those are cut anyway */
-	char tmp[32];
-
-	if (room >= sizeof tmp) {
-		return print(buf, room);
-	}
-	size_t n = print(tmp, sizeof tmp);
-	if (n > room) {
-		*full = true;
-		n = whole ? 0 : room;
-	}
-	memcpy(buf, tmp, n);
-	return n;
 }
 
 // Weekday of the first day of a month.
@@ -390,7 +302,7 @@ size_t put_name(char *buf, size_t bsz, unsigned abbr, int32_t i, const char *con
 	case DT_SPEC_ABBR_LONG:
 		return arritostr(buf, bsz, (size_t)i, long_tbl, nlong);
 	case DT_SPEC_ABBR_ONE:
-		return (size_t)i + 1 < nabab ? put_str(buf, bsz, abab + i, 1) : 0;
+		return (size_t)i + 1 < nabab ? __put_str(buf, bsz, abab + i, 1) : 0;
 	default:
 		return 0;
 	}
@@ -440,214 +352,6 @@ size_t strfd_field(char *buf, size_t bsz, dt_spec_t s, void *ctx)
 	return __strfd_card(buf, bsz, s, x->card, x->d);
 }
 
-// Text of a unit duration in the reader's own syntax ("3d", "-2mo", "1rs").
-size_t put_unit_dur(char *buf, size_t bsz, int64_t n, dt_durtyp_t unit, bool real)
-{
-	static const char *const sfx[] = {
-		"", "", "", "", "", "", "d", "b", "w", "mo", "q", "y", "h", "m", "s", "ns",
-	};
-	size_t i = put_int(buf, bsz, n);
-
-	if (real) {
-		i += put_str(buf + i, bsz - i, "r", 1);
-	}
-	const char *u = sfx[unit & 0xFU];
-	return i + put_str(buf + i, bsz - i, u, strlen(u));
-}
-
-// Fill CARD from a date duration; returns the encoding of a date-shaped
-// duration (1-5), else 0.
-int dur_card(dur_card_t *c, dt_ddur_t dur)
-{
-	const uint32_t x = (uint32_t)(dur >> 32);
-	const int64_t n = dt_ddur_amount(dur);
-
-	switch (dt_ddur_unit(dur)) {
-	case DT_DUR_YMD:
-		c->y = dt_ymd_y(x);
-		c->m = dt_ymd_m(x);
-		c->d = dt_ymd_d(x);
-		return DT_YMD;
-	case DT_DUR_YMCW:
-		c->y = dt_ymcw_y(x);
-		c->m = dt_ymcw_m(x);
-		c->w = dt_ymcw_c(x);
-		c->d = dt_ymcw_w(x);
-		return DT_YMCW;
-	case DT_DUR_BIZDA:
-		c->y = dt_bizda_y(x);
-		c->m = dt_bizda_m(x);
-		c->d = dt_bizda_bd(x);
-		c->flags = (uint8_t)(STRPD_BIZDA |
-			(dt_bizda_ab(dt_date_param(dur)) ? (unsigned)STRPD_BIZDA_END : 0U));
-		return DT_BIZDA;
-	case DT_DUR_YWD:
-		c->y = dt_ywd_y(x);
-		c->w = dt_ywd_c(x);
-		c->d = dt_ywd_w(x);
-		return DT_YWD;
-	case DT_DUR_YD:
-		c->y = dt_yd_y(x);
-		c->d = dt_yd_d(x);
-		return DT_YD;
-	case DT_DUR_DAYS:
-		c->d = n;
-		break;
-	case DT_DUR_BDAYS:
-		c->d = n;
-		c->flags = STRPD_BIZDA;
-		break;
-	case DT_DUR_WEEKS:
-		c->d = 7 * n;
-		break;
-	case DT_DUR_MONTHS:
-		c->m = n;
-		break;
-	case DT_DUR_QUARTERS:
-		c->m = 3 * n;
-		break;
-	case DT_DUR_YEARS:
-		c->y = n;
-		break;
-	default:
-		break;
-	}
-	return 0;
-}
-
-// Read a duration's first word; CLOCK admits the clock units.
-uint64_t strp_dur(const char *str, const char **ep, bool clock)
-{
-	const char *p = str;
-	uint64_t flags = 0U;
-	char *q;
-
-	if (ep != nullptr) {
-		*ep = str;
-	}
-	if (str == nullptr) {
-		return 0U;
-	}
-	if (*p == '/') {
-		flags |= DT_DUR_SLASH_BIT;
-		p++;
-	}
-	errno = 0;
-	const long v = strtol(p, &q, 10);
-	if (q == p) {
-		return 0U;
-	}
-	if (errno != 0 || v > INT32_MAX || v < INT32_MIN) {
-		errno = ERANGE;
-		if (ep != nullptr) {
-			*ep = q;
-		}
-		return 0U;
-	}
-	for (p = q; *p == 'r'; p++) {
-		flags |= DT_DTDUR_REAL_BIT;
-	}
-	dt_durtyp_t unit;
-	switch (*p) {
-	case '\0':
-		unit = DT_DUR_DAYS;
-		p--;
-		break;
-	case 'd':
-	case 'D':
-		unit = DT_DUR_DAYS;
-		break;
-	case 'b':
-	case 'B':
-		// "bd" reads like "b"
-		unit = DT_DUR_BDAYS;
-		p += p[1] == 'd';
-		break;
-	case 'w':
-	case 'W':
-		unit = DT_DUR_WEEKS;
-		break;
-	case 'q':
-	case 'Q':
-		unit = DT_DUR_QUARTERS;
-		break;
-	case 'y':
-	case 'Y':
-		unit = DT_DUR_YEARS;
-		break;
-	case 'm':
-	case 'M':
-		if (p[1] == 'o') {
-			unit = DT_DUR_MONTHS;
-			p++;
-		} else {
-			unit = clock ? DT_DUR_MINUTES : DT_DUR_MONTHS;
-		}
-		break;
-	case 'h':
-	case 'H':
-		unit = DT_DUR_HOURS;
-		break;
-	case '\'':
-		unit = DT_DUR_MINUTES;
-		break;
-	case 's':
-	case 'S':
-	case '"':
-		unit = DT_DUR_SECONDS;
-		break;
-	case 'n':
-		unit = DT_DUR_NANOS;
-		p += p[1] == 's';
-		break;
-	default:
-		return flags;
-	}
-	if (unit >= DT_DUR_HOURS && !clock) {
-		return flags;
-	}
-	if (ep != nullptr) {
-		*ep = p + 1;
-	}
-	return flags | dt_make_dtdur(unit, v).d;
-}
-
-// Start a duration's text: a leading "-" for a negative date-shaped one.
-size_t put_dur_sign(char *buf, size_t bsz, uint64_t d)
-{
-	const unsigned u = (unsigned)(d & 0xFU);
-
-	if (u >= DT_DUR_YMD && u <= DT_DUR_YD && (d & DT_DUR_NEG_BIT)) {
-		return put_str(buf, bsz, "-", 1);
-	}
-	return 0;
-}
-
-// Walk a duration format; FIELD prints a specifier.
-template <typename F>
-size_t strf_dur_walk(char *buf, size_t bsz, size_t i, const char *fmt, dur_card_t *card, F field)
-{
-	bool full = false;
-
-	for (const char *fp = fmt, *fnext; *fp && i < bsz && !full; fp = fnext) {
-		const dt_spec_t s = __tok_spec(fp, &fnext);
-
-		if (dt_spec_kind(s) == DT_SPEC_NONE) {
-			buf[i++] = *fp;
-		} else if (!dt_spec_rom(s)) {
-			i += put_field(buf + i, bsz - i, false, &full, [&](char *b, size_t room) {
-				size_t n = field(b, room, s);
-				if (n > 0 && dt_spec_bizda(s) && n < room) {
-					b[n++] = (card->flags & STRPD_BIZDA_END) ? 'B' : 'b';
-				}
-				return n;
-			});
-		}
-	}
-	terminate(buf, bsz, i);
-	return i;
-}
-
 }  // namespace
 
 int __trans_dfmt_special(const char *fmt)
@@ -682,11 +386,6 @@ int __trans_dfmt(const char **fmt)
 	return __trans_fmt(fmt, date_dflt);
 }
 
-int __trans_ddurfmt(const char **fmt)
-{
-	return __trans_fmt(fmt, ddur_dflt);
-}
-
 int __strpd_card(strpd_card_t *c, const char *sp, dt_spec_t s, const char **ep)
 {
 	const char *p = sp;
@@ -694,7 +393,7 @@ int __strpd_card(strpd_card_t *c, const char *sp, dt_spec_t s, const char **ep)
 
 	switch (dt_spec_kind(s)) {
 	case DT_SPEC_STD:
-		rc = read_lim(&p, 1601, 4095, &c->y) < 0 || *p++ == '\0' ||
+		rc = read_lim(&p, kYearMin, kYearMax, &c->y) < 0 || *p++ == '\0' ||
 			read_lim(&p, 0, 12, &c->m) < 0 || *p++ == '\0' ||
 			read_lim(&p, 0, 31, &c->d) < 0 ? -1 : 0;
 		break;
@@ -747,15 +446,6 @@ int __strpd_card(strpd_card_t *c, const char *sp, dt_spec_t s, const char **ep)
 		rc = read_name(&p, dt_spec_abbr(s), kvt_abbr_mon, kvt_nabbr_mon, kvt_long_mon,
 			       kvt_nlong_mon, kvt_abab_mon, kvt_nabab_mon, &c->m);
 		break;
-	case DT_SPEC_PERCENT:
-		rc = __take_char(&p, '%');
-		break;
-	case DT_SPEC_TAB:
-		rc = __take_char(&p, '\t');
-		break;
-	case DT_SPEC_NEWLINE:
-		rc = __take_char(&p, '\n');
-		break;
 	default:
 		rc = -1;
 		break;
@@ -773,7 +463,7 @@ int __strpd_rom(strpd_card_t *c, const char *sp, dt_spec_t s, const char **ep)
 	case DT_SPEC_YEAR:
 		switch (dt_spec_abbr(s)) {
 		case DT_SPEC_ABBR_LONG:
-			v = romstrtoi_lim(p, &p, 1601, 4095);
+			v = romstrtoi_lim(p, &p, kYearMin, kYearMax);
 			c->y = v < 0 ? c->y : v;
 			break;
 		case DT_SPEC_ABBR_ONE:
@@ -824,29 +514,19 @@ void __strpd_suffix(strpd_card_t *card, const char *field, const char **sp, dt_s
 int __strpd_walk(void *card, const char **sp, const char **fp, strpd_field_t field)
 {
 	strpd_card_t *dc = static_cast<strpd_card_t *>(card);
-	const char *f = *fp, *fnext;
 
-	for (; *f && **sp; f = fnext) {
-		const dt_spec_t s = __tok_spec(f, &fnext);
-		const char *start = *sp;
+	return __tok_walk(sp, fp, [&](dt_spec_t s, const char **p) {
+		const char *start = *p;
 
-		if (dt_spec_kind(s) == DT_SPEC_NONE) {
-			if (__take_char(sp, *f) < 0) {
-				return -1;
-			}
-		} else if (dt_spec_rom(s)) {
-			if (__strpd_rom(dc, start, s, sp) < 0) {
-				return -1;
-			}
-		} else {
-			if (field(card, start, s, sp) < 0) {
-				return -1;
-			}
-			__strpd_suffix(dc, start, sp, s);
+		if (dt_spec_rom(s)) {
+			return __strpd_rom(dc, start, s, p);
 		}
-	}
-	*fp = f;
-	return 0;
+		if (field(card, start, s, p) < 0) {
+			return -1;
+		}
+		__strpd_suffix(dc, start, p, s);
+		return 0;
+	});
 }
 
 int __strpd_std(strpd_card_t *c, const char *str, const char **ep)
@@ -864,7 +544,7 @@ int __strpd_std(strpd_card_t *c, const char *str, const char **ep)
 	default:
 		break;
 	}
-	if ((v = read_digits(&p)) < 1601 || v > 4095 || *p++ != '-') {
+	if ((v = read_digits(&p)) < kYearMin || v > kYearMax || *p++ != '-') {
 		return -1;
 	}
 	c->y = v;
@@ -941,12 +621,12 @@ dt_date_t __guess_dtyp(const strpd_card_t *c)
 {
 	const int32_t y = c->y;
 
-	if (y <= 0 || y > 4095) {
+	if (y <= 0 || y > kYearMax) {
 		return 0U;
 	}
 	if (c->c <= 0 && !(c->flags & (STRPD_BIZDA | STRPD_WK_GIVEN))) {
 		if (c->flags & STRPD_YD) {
-			const int32_t n = leap_p(y) ? 366 : 365;
+			const int32_t n = (int32_t)cal::year_days((unsigned)y);
 			return dt_make_date(DT_YD, dt_make_yd((unsigned)y, c->d < n ? c->d : n));
 		}
 		return ymd_date(y, c->m, c->d);
@@ -1023,7 +703,18 @@ dt_date_t __strfd_conv(int enc, dt_date_t d)
 
 size_t __strf_int(char *buf, size_t bsz, int64_t v)
 {
-	return put_int(buf, bsz, v);
+	char tmp[24];
+	size_t n = sizeof(tmp);
+	uint64_t u = v < 0 ? 0U - (uint64_t)v : (uint64_t)v;
+
+	do {
+		tmp[--n] = (char)('0' + u % 10U);
+		u /= 10U;
+	} while (u > 0);
+	if (v < 0) {
+		tmp[--n] = '-';
+	}
+	return __put_str(buf, bsz, tmp + n, sizeof(tmp) - n);
 }
 
 size_t __strf_daynum(char *buf, size_t bsz, dt_date_t d, dt_time_t t)
@@ -1046,7 +737,7 @@ size_t __strf_daynum(char *buf, size_t bsz, dt_date_t d, dt_time_t t)
 	}
 	const bool frac = dt_t_typ(t) || dt_date_typ(d) == DT_JDN;
 	const int n = snprintf(tmp, sizeof tmp, frac ? "%.6f" : "%.0f", v);
-	return put_str(buf, bsz, tmp, n > 0 && (size_t)n < sizeof tmp ? (size_t)n : 0U);
+	return __put_str(buf, bsz, tmp, n > 0 && (size_t)n < sizeof tmp ? (size_t)n : 0U);
 }
 
 dt_date_t __prep_strfd(strpd_card_t *c, dt_date_t d)
@@ -1112,7 +803,7 @@ size_t __strfd_card(char *buf, size_t bsz, dt_spec_t s, strpd_card_t *c, dt_date
 			return put_num(buf, bsz, v, 1, pad);
 		} else {
 			const char two[2] = {pad == DT_SPEC_PAD_SPACE ? ' ' : '0', (char)('0' + v)};
-			return put_str(buf, bsz, two, 2);
+			return __put_str(buf, bsz, two, 2);
 		}
 	case DT_SPEC_MDAY:
 		return put_num(buf, bsz, dt_spec_bizda(s) ? strfd_bday(s, c, d) : c->d, 2, pad);
@@ -1128,7 +819,7 @@ size_t __strfd_card(char *buf, size_t bsz, dt_spec_t s, strpd_card_t *c, dt_date
 		if (month_ok(c->m)) {
 			q[1] = (char)('0' + (c->m - 1) / 3 + 1);
 		}
-		return put_str(buf, bsz, q, 2);
+		return __put_str(buf, bsz, q, 2);
 	}
 	case DT_SPEC_WDAY_NAME:
 		return put_name(buf, bsz, dt_spec_abbr(s), (int32_t)dt_get_wday(d), kvf_abbr_wday,
@@ -1136,12 +827,6 @@ size_t __strfd_card(char *buf, size_t bsz, dt_spec_t s, strpd_card_t *c, dt_date
 	case DT_SPEC_MON_NAME:
 		return c->m > 12 ? 0 : put_name(buf, bsz, dt_spec_abbr(s), c->m, kvf_abbr_mon,
 			kvt_nabbr_mon, kvf_long_mon, kvt_nlong_mon, kvt_abab_mon, kvt_nabab_mon);
-	case DT_SPEC_PERCENT:
-		return put_str(buf, bsz, "%", 1);
-	case DT_SPEC_TAB:
-		return put_str(buf, bsz, "\t", 1);
-	case DT_SPEC_NEWLINE:
-		return put_str(buf, bsz, "\n", 1);
 	default:
 		return 0;
 	}
@@ -1189,30 +874,19 @@ size_t __strfd_suffix(char *buf, size_t bsz, size_t len, dt_spec_t s, const strp
 size_t __strf_walk(char *buf, size_t bsz, const char *fmt, strpd_card_t *card, dt_date_t d,
 		   strf_field_t field, void *ctx)
 {
-	size_t i = 0;
-	bool full = false;
-
-	for (const char *fp = fmt, *fnext; *fp && i < bsz && !full; fp = fnext) {
-		const dt_spec_t s = __tok_spec(fp, &fnext);
-
-		if (dt_spec_kind(s) == DT_SPEC_NONE) {
-			buf[i++] = *fp;
-		} else if (dt_spec_rom(s)) {
-			i += put_field(buf + i, bsz - i, false, &full, [&](char *b, size_t n) {
-				return __strfd_rom(b, n, s, card, d);
-			});
-		} else {
-			/* a number followed by an ordinal suffix is not padded */
-			const dt_spec_t fs = dt_spec_ord(s) ? dt_spec_set_pad(s, DT_SPEC_PAD_NONE) : s;
-			i += put_field(buf + i, bsz - i, dt_spec_kind(s) == DT_SPEC_STD, &full,
-				       [&](char *b, size_t n) {
-				const size_t len = field(b, n, fs, ctx);
-				return len + __strfd_suffix(b + len, n - len, len, s, card);
+	return __tok_print(buf, bsz, 0, fmt, [&](dt_spec_t s, char *b, size_t room, bool *full) {
+		if (dt_spec_rom(s)) {
+			return __put_field(b, room, false, full, [&](char *fb, size_t n) {
+				return __strfd_rom(fb, n, s, card, d);
 			});
 		}
-	}
-	terminate(buf, bsz, i);
-	return i;
+		/* a number followed by an ordinal suffix is not padded */
+		const dt_spec_t fs = dt_spec_ord(s) ? dt_spec_set_pad(s, DT_SPEC_PAD_NONE) : s;
+		return __put_field(b, room, dt_spec_kind(s) == DT_SPEC_STD, full, [&](char *fb, size_t n) {
+			const size_t len = field(fb, n, fs, ctx);
+			return len + __strfd_suffix(fb + len, n - len, len, s, card);
+		});
+	});
 }
 
 size_t dt_strfd(char *buf, size_t bsz, const char *fmt, dt_date_t d)
@@ -1233,7 +907,7 @@ size_t dt_strfd(char *buf, size_t bsz, const char *fmt, dt_date_t d)
 		const dt_dtyp_t typ = dt_date_typ(d);
 		if (typ >= DT_JDN && typ <= DT_MDN) {
 			const size_t n = __strf_daynum(buf, bsz, d, 0U);
-			terminate(buf, bsz, n);
+			__put_end(buf, bsz, n);
 			return n;
 		}
 		fmt = typ <= DT_BIZSI ? print_dflt[typ] : nullptr;
@@ -1246,173 +920,3 @@ size_t dt_strfd(char *buf, size_t bsz, const char *fmt, dt_date_t d)
 	return __strf_walk(buf, bsz, fmt, &card, d, strfd_field, &ctx);
 }
 
-size_t __strfd_dur(char *buf, size_t bsz, dt_spec_t s, dur_card_t *c)
-{
-	switch (dt_spec_kind(s)) {
-	case DT_SPEC_STD:
-	case DT_SPEC_MDAY:
-		return put_int(buf, bsz, c->d);
-	case DT_SPEC_YEAR:
-		if (c->y == 0) {
-			c->y = div_floor(c->m, 12);
-			c->m -= 12 * c->y;
-		}
-		return put_int(buf, bsz, c->y);
-	case DT_SPEC_MON:
-		return put_int(buf, bsz, c->m);
-	case DT_SPEC_WDAY:
-		if (c->w == 0) {
-			c->w = div_floor(c->d, 7);
-			c->d -= 7 * c->w;
-		}
-		return put_int(buf, bsz, c->w);
-	case DT_SPEC_CNT_WDAY:
-		return put_int(buf, bsz, c->c);
-	case DT_SPEC_PERCENT:
-		return put_str(buf, bsz, "%", 1);
-	case DT_SPEC_TAB:
-		return put_str(buf, bsz, "\t", 1);
-	case DT_SPEC_NEWLINE:
-		return put_str(buf, bsz, "\n", 1);
-	default:
-		return 0;
-	}
-}
-
-// Total seconds of a datetime duration for "%S", "%T" and "%s"; false for
-// units without a length in seconds.
-static bool dur_secs(dt_dtdur_t dur, int64_t *secs)
-{
-	const int64_t n = dt_dtdur_count(dur);
-
-	switch (dt_dtdur_unit(dur)) {
-	case DT_DUR_HOURS:
-		*secs = n * 3600;
-		return true;
-	case DT_DUR_MINUTES:
-		*secs = n * 60;
-		return true;
-	case DT_DUR_SECONDS:
-		*secs = n;
-		return true;
-	case DT_DUR_DAYS:
-		*secs = n * 86400 + dt_dtdur_clk(dur);
-		return true;
-	default:
-		return false;
-	}
-}
-
-size_t __strfdt_dur(char *buf, size_t bsz, dt_spec_t s, dur_card_t *c, dt_dtdur_t dur)
-{
-	const unsigned unit = dt_dtdur_unit(dur);
-	const bool real = dt_dtdur_real(dur);
-	const int32_t clk = dt_dtdur_clk(dur);
-	int64_t secs;
-	size_t i;
-
-	switch (dt_spec_kind(s)) {
-	case DT_SPEC_HOUR:
-		return unit <= DT_DUR_YD ? put_int(buf, bsz, clk / 3600) : 0;
-	case DT_SPEC_MIN:
-		return unit <= DT_DUR_YD ? put_int(buf, bsz, clk / 60 % 60) : 0;
-	case DT_SPEC_SEC:
-	case DT_SPEC_HMS:
-		if (unit <= DT_DUR_YD) {
-			/* the clock part of a date-shaped difference */
-			return dt_spec_kind(s) == DT_SPEC_SEC ? put_int(buf, bsz, clk % 60) : 0;
-		}
-		if (!dur_secs(dur, &secs)) {
-			return 0;
-		}
-		i = put_int(buf, bsz, secs);
-		return i + put_str(buf + i, bsz - i, real ? "rs" : "s", real ? 2 : 1);
-	case DT_SPEC_NSEC:
-		if (unit != DT_DUR_NANOS && unit != DT_DUR_SECONDS) {
-			return 0;
-		}
-		i = put_int(buf, bsz, dt_dtdur_count(dur));
-		if (unit == DT_DUR_SECONDS && dt_dtdur_count(dur) != 0) {
-			/* whole seconds in nanoseconds, exact beyond 64 bits */
-			i += put_str(buf + i, bsz - i, "000000000", 9);
-		}
-		return i + put_str(buf + i, bsz - i, real ? "rns" : "ns", real ? 3 : 2);
-	case DT_SPEC_EPOCH:
-		if (unit == DT_DUR_NONE) {
-			return put_int(buf, bsz, clk);
-		}
-		return dur_secs(dur, &secs) ? put_int(buf, bsz, secs) : 0;
-	default:
-		return __strfd_dur(buf, bsz, s, c);
-	}
-}
-
-dt_ddur_t dt_strpddur(const char *str, const char **ep)
-{
-	return strp_dur(str, ep, false);
-}
-
-dt_dtdur_t dt_strpdtdur(const char *str, const char **ep)
-{
-	dt_dtdur_t dur;
-
-	dur.d = strp_dur(str, ep, true);
-	dur.t = 0U;
-	return dur;
-}
-
-size_t dt_strfddur(char *buf, size_t bsz, const char *fmt, dt_ddur_t dur)
-{
-	dur_card_t card{};
-
-	if (buf == nullptr || bsz == 0) {
-		return 0;
-	}
-	const int enc = dur_card(&card, dur);
-	const dt_durtyp_t unit = dt_ddur_unit(dur);
-	if (fmt == nullptr) {
-		if (enc == 0) {
-			/* unit durations print as they are read */
-			const size_t n = unit >= DT_DUR_DAYS && unit <= DT_DUR_YEARS
-				? put_unit_dur(buf, bsz, dt_ddur_amount(dur), unit, false) : 0;
-			terminate(buf, bsz, n);
-			return n;
-		}
-		fmt = ddur_dflt[enc];
-	} else {
-		__trans_ddurfmt(&fmt);
-	}
-	const size_t i = put_dur_sign(buf, bsz, dur);
-	return strf_dur_walk(buf, bsz, i, fmt, &card, [&card](char *b, size_t n, dt_spec_t s) {
-		return __strfd_dur(b, n, s, &card);
-	});
-}
-
-size_t dt_strfdtdur(char *buf, size_t bsz, const char *fmt, dt_dtdur_t dur)
-{
-	dur_card_t card{};
-
-	if (buf == nullptr || bsz == 0) {
-		return 0;
-	}
-	const dt_durtyp_t unit = dt_dtdur_unit(dur);
-	const int enc = unit <= DT_DUR_YEARS ? dur_card(&card, dur.d) : 0;
-	const bool with_clock = (enc != 0 && dt_dtdur_clk(dur) != 0) || unit == DT_DUR_NONE;
-	const char *const *dflt = with_clock ? dtdur_dflts : ddur_dflt;
-
-	if (fmt == nullptr) {
-		if (enc == 0 && unit != DT_DUR_NONE) {
-			const size_t n = put_unit_dur(buf, bsz, dt_dtdur_count(dur), unit,
-						      dt_dtdur_real(dur));
-			terminate(buf, bsz, n);
-			return n;
-		}
-		fmt = enc != 0 ? dflt[enc] : sexydur_dflt;
-	} else {
-		__trans_fmt(&fmt, dflt);
-	}
-	const size_t i = put_dur_sign(buf, bsz, dur.d);
-	return strf_dur_walk(buf, bsz, i, fmt, &card, [&card, dur](char *b, size_t n, dt_spec_t s) {
-		return __strfdt_dur(b, n, s, &card, dur);
-	});
-}

@@ -3,6 +3,7 @@
 #include <kalvo/dt-core.h>
 #include "date-core-internal.h"
 #include "dt-core-internal.h"
+#include "calendar-kernel.h"
 
 #include <sys/time.h>
 
@@ -25,12 +26,6 @@ inline bool date_kind(dt_dttyp_t k)
 inline int64_t secs_of_day(dt_time_t t)
 {
 	return (int64_t)dt_t_hour(t) * 3600 + (int64_t)dt_t_min(t) * 60 + (int64_t)dt_t_sec(t);
-}
-
-inline int64_t floor_div(int64_t a, int64_t b)
-{
-	int64_t q = a / b;
-	return q - (a % b != 0 && (a % b < 0) != (b < 0));
 }
 
 inline int32_t clamp32(int64_t x)
@@ -93,7 +88,7 @@ void read_now()
 // nanoseconds come from ns.  All zero beyond the day counts.
 dt_dt_t daisy_of_unix(int64_t s, uint32_t ns)
 {
-	int64_t days = floor_div(s, kDaySecs);
+	int64_t days = cal::floor_div(s, kDaySecs);
 	int64_t sod = s - days * kDaySecs;
 	int64_t dc = days + DT_DAISY_UNIX;
 	if (dc < DT_DAISY_MIN || dc > DT_DAISY_MAX) {
@@ -511,7 +506,7 @@ dt_dt_t dt_dtadd(dt_dt_t dt, dt_dtdur_t dur)
 		int64_t secs;
 		if (unit == DT_DUR_NANOS) {
 			int64_t ns = (int64_t)dt_t_ns(dt.t) + clock_count(dur);
-			secs = floor_div(ns, kNanos);
+			secs = cal::floor_div(ns, kNanos);
 			res.t = (res.t & ~((dt_time_t)0xFFFFFFFF << DT_TIME_NS_SHIFT)) |
 				(dt_time_t)(uint32_t)(ns - secs * kNanos) << DT_TIME_NS_SHIFT;
 		} else {

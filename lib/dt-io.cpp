@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include <kalvo/date-text.h>
+#include <kalvo/dur-text.h>
 #include <kalvo/dt-text.h>
 #include <kalvo/dt-zone.h>
 

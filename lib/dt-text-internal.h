@@ -4,7 +4,7 @@
 
 #include "date-text-internal.h"
 #include <kalvo/dt-text.h>
-#include "time-core-internal.h"
+#include "time-text-internal.h"
 
 DT_BEGIN_DECLS
 

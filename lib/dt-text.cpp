@@ -28,11 +28,6 @@ const char *const dt_dflt[] = {
 	daisyhms_dflt, bizsihms_dflt,
 };
 
-inline bool is_digit(char c)
-{
-	return c >= '0' && c <= '9';
-}
-
 // The end of a day number: a blank, a control character or the end.
 inline bool number_end_p(char c)
 {
@@ -45,10 +40,10 @@ inline int32_t read_2(const char **p)
 {
 	const char *s = *p;
 
-	if (!is_digit(s[0])) {
+	if (!__is_digit(s[0])) {
 		return -1;
 	}
-	if (!is_digit(s[1])) {
+	if (!__is_digit(s[1])) {
 		*p = s + 1;
 		return s[0] - '0';
 	}
@@ -66,15 +61,15 @@ int read_std_time(const char *p, const char **ep, dt_time_t *t)
 	if ((h = read_2(&p)) < 0 || h > 24 || *p++ != ':' || (m = read_2(&p)) < 0 || m > 59) {
 		return -1;
 	}
-	if (*p == ':' && is_digit(p[1])) {
+	if (*p == ':' && __is_digit(p[1])) {
 		const char *q = p + 1;
 		const int32_t v = read_2(&q);
 		if (v <= 60) {
 			s = v;
 			p = q;
-			if (*p == '.' && is_digit(p[1])) {
+			if (*p == '.' && __is_digit(p[1])) {
 				const char *f = ++p;
-				for (; p - f < 9 && is_digit(*p); p++) {
+				for (; p - f < 9 && __is_digit(*p); p++) {
 					frac |= *p != '0';
 				}
 			}
@@ -335,11 +330,6 @@ int __trans_dtfmt(const char **fmt)
 	return __trans_fmt(fmt, dt_dflt);
 }
 
-int __trans_dtdurfmt(const char **fmt)
-{
-	return __trans_fmt(fmt, dtdur_dflts);
-}
-
 int32_t try_zone(const char *str, const char **ep)
 {
 	const char *p = str, *q;
@@ -360,7 +350,7 @@ int32_t try_zone(const char *str, const char **ep)
 	off = h * 3600;
 	p = q;
 	q = p + (*p == ':');
-	if (is_digit(*q)) {
+	if (__is_digit(*q)) {
 		const char *r;
 		const int32_t m = strtoi_lim(q, &r, 0, 59);
 		if (m < 0 || r - q != 2) {
@@ -370,7 +360,7 @@ int32_t try_zone(const char *str, const char **ep)
 		off += m * 60;
 		p = r;
 		q = p + (*p == ':');
-		const int32_t s = is_digit(*q) ? strtoi_lim(q, &r, 0, 59) : -1;
+		const int32_t s = __is_digit(*q) ? strtoi_lim(q, &r, 0, 59) : -1;
 		if (s >= 0 && r - q == 2) {
 			off += s;
 			p = r;
@@ -520,10 +510,6 @@ size_t __strfdt_card(char *buf, size_t bsz, dt_spec_t s, strpdt_card_t *card, dt
 		memcpy(buf, z, n);
 		return n;
 	}
-	case DT_SPEC_PERCENT:
-	case DT_SPEC_TAB:
-	case DT_SPEC_NEWLINE:
-		return __strfd_card(buf, bsz, s, &card->d, d);
 	default:
 		/* date fields; a bare time has none */
 		return d != 0U ? __strfd_card(buf, bsz, s, &card->d, d) : 0;

@@ -2,6 +2,8 @@
 #ifndef KALVO_STROPS_INTERNAL_H
 #define KALVO_STROPS_INTERNAL_H
 
+#include <string.h>
+
 #include <kalvo/strops.h>
 
 DT_BEGIN_DECLS
@@ -11,6 +13,12 @@ DT_BEGIN_DECLS
  * 0 and 1, spaces for 2, nothing for 3.  Output is cut to BSZ; returns the
  * number of characters written. */
 size_t __ui32tostr(char *buf, size_t bsz, uint32_t v, unsigned width, unsigned pad);
+
+/* Whether C is a decimal digit 0-9 (whatever the locale). */
+static inline int __is_digit(char c)
+{
+	return c >= '0' && c <= '9';
+}
 
 /* Consume WANT at *SP: 0 and *SP moved past it, or -1 and *SP unchanged. */
 static inline int __take_char(const char **sp, char want)
@@ -22,6 +30,47 @@ static inline int __take_char(const char **sp, char want)
 	return 0;
 }
 
+/* Copy N characters of S into BUF, cut to BSZ; returns the characters
+ * copied. */
+static inline size_t __put_str(char *buf, size_t bsz, const char *s, size_t n)
+{
+	n = n < bsz ? n : bsz;
+	memcpy(buf, s, n);
+	return n;
+}
+
+/* NUL-terminate text of N characters in BUF of BSZ bytes when room is
+ * left. */
+static inline void __put_end(char *buf, size_t bsz, size_t n)
+{
+	if (n < bsz) {
+		buf[n] = '\0';
+	}
+}
+
 DT_END_DECLS
+
+#ifdef __cplusplus
+/* Print one field through PRINT, straight into BUF when the room is ample,
+ * else through scratch space, so that a field that does not fit is cut at
+ * the buffer's end (or left out whole when WHOLE) and sets *FULL. */
+template <typename F>
+inline size_t __put_field(char *buf, size_t room, bool whole, bool *full, F print)
+{
+	/* no field but a long locale name is longer; those are cut anyway */
+	char tmp[32];
+
+	if (room >= sizeof tmp) {
+		return print(buf, room);
+	}
+	size_t n = print(tmp, sizeof tmp);
+	if (n > room) {
+		*full = true;
+		n = whole ? 0 : room;
+	}
+	memcpy(buf, tmp, n);
+	return n;
+}
+#endif
 
 #endif

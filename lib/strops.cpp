@@ -6,11 +6,6 @@
 
 namespace {
 
-inline bool is_digit(char c)
-{
-	return c >= '0' && c <= '9';
-}
-
 inline char ascii_lower(char c)
 {
 	return c >= 'A' && c <= 'Z' ? (char)(c + ('a' - 'A')) : c;
@@ -41,7 +36,7 @@ int32_t lim_digits(const char *str, const char *sp, const char **ep,
 	int64_t v = 0;
 	const char *p = sp;
 
-	for (; npos > 0 && is_digit(*p); npos--) {
+	for (; npos > 0 && __is_digit(*p); npos--) {
 		v = v * 10 + (*p++ - '0');
 		if (v > hi) {
 			break;
@@ -65,7 +60,7 @@ S strtoi_signed(const char *str, const char **ep, S mark)
 	S res = (S)((U)1 << (sizeof(U) * 8 - 1));
 	const char *digits = p;
 
-	for (; is_digit(*p) && res < mark; p++) {
+	for (; __is_digit(*p) && res < mark; p++) {
 		res = (S)((U)res * 10U + (U)(*p - '0'));
 	}
 	if (p == digits) {
@@ -154,7 +149,7 @@ int32_t padstrtoi_lim(const char *str, const char **ep, int32_t lo, int32_t hi)
 	for (; npos > 0 && *sp == ' '; npos--) {
 		sp++;
 	}
-	if (npos == 0 || !is_digit(*sp)) {
+	if (npos == 0 || !__is_digit(*sp)) {
 		set_end(ep, sp);
 		return -1;
 	}

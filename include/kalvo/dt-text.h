@@ -29,12 +29,11 @@ extern DT_EXPORT const char bizsihms_dflt[];
 extern DT_EXPORT const char sexy_dflt[];
 
 /* When *FMT is the name of encoding 1-7 (see date-text.h): returns the
- * encoding and points *FMT at its datetime (__trans_dtfmt) or datetime
- * duration (__trans_dtdurfmt) default format.  A null format, one
+ * encoding and points *FMT at its datetime default format (datetime
+ * durations: __trans_dtdurfmt in dur-text.h).  A null format, one
  * starting with "%" and other names return 0 and leave *FMT.  Example:
  * with fmt = "ymd", __trans_dtfmt(&fmt) == DT_YMD and fmt is "%FT%T". */
 DT_EXPORT int __trans_dtfmt(const char **fmt);
-DT_EXPORT int __trans_dtdurfmt(const char **fmt);
 
 /* The zone suffix at STR: "Z" (0), or "+" or "-", two hour digits 0-14 and
  * optionally minutes ("mm" or ":mm", 0-59) and seconds.  Returns the

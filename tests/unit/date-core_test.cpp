@@ -4,6 +4,8 @@
 // over every day that the day-count encoding covers.
 #include <kalvo/date-core.h>
 #include "date-core-internal.h"
+#include "bizda-internal.h"
+#include "ywd-internal.h"
 
 #include <gtest/gtest.h>
 

@@ -13,6 +13,7 @@
 
 #include "date-core-internal.h"
 #include "date-text-internal.h"
+#include <kalvo/dur-text.h>
 #include <kalvo/dt-core.h>
 
 #include "calendar-facts.h"

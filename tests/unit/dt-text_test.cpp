@@ -8,6 +8,7 @@
 #include <string>
 
 #include "dt-text-internal.h"
+#include <kalvo/dur-text.h>
 #include "calendar-facts.h"
 
 namespace {

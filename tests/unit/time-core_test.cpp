@@ -8,7 +8,7 @@
 #include <random>
 #include <string>
 
-#include "time-core-internal.h"
+#include "time-text-internal.h"
 #include <kalvo/token.h>
 
 namespace {

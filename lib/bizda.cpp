@@ -1,9 +1,16 @@
-// Business-day dates (included by date-core.cpp).
+// bizda: business-day dates.
 //
 // A bizda date names the bd-th business day (Monday to Friday) of a month.
 // Its param says from where: after the month's start (ab = 0), or before its
 // end (ab = 1), where the business day of the month is the month's count
 // minus bd.  Only the ultimo reference (ref = 0) is defined.
+#include "bizda-internal.h"
+
+#include <bit>
+
+#include "calendar-kernel.h"
+
+using namespace cal;
 
 namespace {
 
@@ -15,13 +22,13 @@ const uint8_t __bizda_mday_b[7] = {1, 1, 2, 3, 4, 5, 1};
 
 inline unsigned bizda_mday(unsigned y, unsigned m, int bd)
 {
-	if (bd < 1 || !mon_ok(m)) {
+	if (bd < 1 || !month_ok(m)) {
 		return 0U;
 	}
-	unsigned x = mon_first_wday(y, m) % 7U;
+	unsigned x = month_first_wday(y, m) % 7U;
 	unsigned b = (unsigned)bd + __bizda_mday_b[x] - 2U;
 	unsigned d = __bizda_mday_a[x] + b % 5U + 7U * (b / 5U) - __bizda_mday_b[x];
-	return d <= mdays(y, m) ? d : 0U;
+	return d <= month_days(y, m) ? d : 0U;
 }
 
 // Business days above 20 of each month, two bits a month (January lowest),
@@ -31,8 +38,8 @@ constexpr uint32_t bday_word(unsigned j, bool leap)
 	uint32_t w = 0U;
 	unsigned fw = j;
 	for (unsigned m = 1U; m <= 12U; m++) {
-		unsigned md = __mon_yday[m + 1U] - __mon_yday[m] + (m == 2U && leap);
-		w |= (uint32_t)(__bdays_tbl[fw - 1U][md - 28U] - 20U) << (2U * (m - 1U));
+		unsigned md = kMonYday[m + 1U] - kMonYday[m] + (m == 2U && leap);
+		w |= (uint32_t)(bdays_of(fw, md) - 20U) << (2U * (m - 1U));
 		fw = (fw - 1U + md) % 7U + 1U;
 	}
 	return w;
@@ -48,7 +55,7 @@ constexpr uint32_t __bizda_get_yday_tbl[14] = {
 // Business days of the months of year y before month m (1-12).
 inline unsigned bdays_before(unsigned y, unsigned m)
 {
-	uint32_t w = __bizda_get_yday_tbl[jan01_wday(y) - 1U + 7U * leapp(y)];
+	uint32_t w = __bizda_get_yday_tbl[jan01_wday(y) - 1U + 7U * is_leap(y)];
 	uint32_t s = w & ((UINT32_C(1) << (2U * (m - 1U))) - 1U);
 	return 20U * (m - 1U) + (unsigned)std::popcount(s & 0x55555555U)
 		+ 2U * (unsigned)std::popcount(s & 0xAAAAAAAAU);
@@ -62,8 +69,21 @@ inline int bizda_bd(dt_bizda_t x, unsigned param)
 		return 0;
 	}
 	int bd = (int)dt_bizda_bd(x);
-	return dt_bizda_ab(param) ? (int)get_bdays(dt_bizda_y(x), dt_bizda_m(x)) - bd : bd;
+	return dt_bizda_ab(param) ? (int)month_bdays(dt_bizda_y(x), dt_bizda_m(x)) - bd : bd;
 }
+
+// Day number of business day bd (from the start, any integer: it runs on
+// across month ends) of month m of year y.
+inline int64_t bizda_dn(unsigned y, unsigned m, int64_t bd)
+{
+	int64_t first = days_from_civil((int)y, m, 1);
+	int64_t w = floor_mod(first + kMonAlign, 7);
+	return bday_from_monday(first, (w < 5 ? w : 5) + bd - 1);
+}
+
+}  // namespace
+
+namespace kalvo {
 
 unsigned bizda_get_wday(dt_bizda_t x, unsigned param)
 {
@@ -72,7 +92,7 @@ unsigned bizda_get_wday(dt_bizda_t x, unsigned param)
 	if (bizda_mday(y, m, bd) == 0U) {
 		return 0U;
 	}
-	unsigned fw = mon_first_wday(y, m);
+	unsigned fw = month_first_wday(y, m);
 	return ((unsigned)bd + (fw >= 6U ? 6U : fw) - 2U) % 5U + 1U;
 }
 
@@ -82,7 +102,7 @@ int bizda_get_wcnt_mon(dt_bizda_t x, unsigned param)
 	if (bd < 1) {
 		return 0;
 	}
-	return bd > (int)get_bdays(dt_bizda_y(x), dt_bizda_m(x)) - 5 ? 5 : (bd - 1) / 5 + 1;
+	return bd > (int)month_bdays(dt_bizda_y(x), dt_bizda_m(x)) - 5 ? 5 : (bd - 1) / 5 + 1;
 }
 
 int bizda_get_bday(dt_bizda_t x, unsigned param)
@@ -99,7 +119,7 @@ int bizda_get_bday_q(dt_bizda_t x, unsigned param, unsigned q)
 	if (dt_bizda_ab(param) == dt_bizda_ab(q)) {
 		return bd;
 	}
-	return (int)get_bdays(dt_bizda_y(x), dt_bizda_m(x)) - bd;
+	return (int)month_bdays(dt_bizda_y(x), dt_bizda_m(x)) - bd;
 }
 
 // The payload counted from the month's start (dt_dconv clears the param).
@@ -114,30 +134,20 @@ uint32_t bizda_from_start(dt_date_t d)
 // of its month up to and including it.
 dt_bizda_t bizda_of_dn(int64_t dn)
 {
-	if (!dn_in_years(dn)) {
+	if (!in_years(dn)) {
 		return 0U;
 	}
-	civil c = dn_to_ymd(dn);
-	int64_t t = dn + kMonOff;
-	int64_t bd = wdays_before(t + 1) - wdays_before(t + 1 - c.d);
+	civil c = civil_from_days(dn);
+	int64_t bd = month_bdays_upto(dn, c.d);
 	return dt_make_bizda((unsigned)c.y, c.m, (unsigned)bd);
-}
-
-// Day number of business day bd (from the start, any integer: it runs on
-// across month ends) of month m of year y.
-inline int64_t bizda_dn(unsigned y, unsigned m, int64_t bd)
-{
-	int64_t first = dn_from_ymd((int)y, m, 1);
-	int64_t w = mod_floor(first + kMonOff, 7);
-	return dn_of_bday(first, (w < 5 ? w : 5) + bd - 1);
 }
 
 // n calendar days from business day bd of a month; a weekend is left for
 // the Friday before (n > 0) or the Monday after (n < 0).
-dt_bizda_t bizda_move_days(unsigned y, unsigned m, int64_t bd, int64_t n)
+static dt_bizda_t bizda_move_days(unsigned y, unsigned m, int64_t bd, int64_t n)
 {
 	int64_t dn = bizda_dn(y, m, bd) + n;
-	unsigned w = dn_wday(dn);
+	unsigned w = weekday(dn);
 	if (w >= 6U) {
 		dn += n > 0 ? 5 - (int)w : 8 - (int)w;
 	}
@@ -145,13 +155,13 @@ dt_bizda_t bizda_move_days(unsigned y, unsigned m, int64_t bd, int64_t n)
 }
 
 // A from-start payload in the frame of param.
-dt_bizda_t bizda_in_frame(dt_bizda_t x, unsigned param)
+static dt_bizda_t bizda_in_frame(dt_bizda_t x, unsigned param)
 {
 	if (dt_bizda_ab(param) == DT_BIZDA_AFTER) {
 		return x;
 	}
 	unsigned y = dt_bizda_y(x), m = dt_bizda_m(x);
-	return dt_make_bizda(y, m, get_bdays(y, m) - dt_bizda_bd(x));
+	return dt_make_bizda(y, m, month_bdays(y, m) - dt_bizda_bd(x));
 }
 
 // Moves a bizda date by n calendar days (bdays false) or business days,
@@ -163,23 +173,25 @@ dt_date_t bizda_add(dt_date_t d, int64_t n, bool bdays)
 	if (dt_bizda_ref(param) != 0U) {
 		return dt_date_set_payload(d, 0U);
 	}
-	if (!mon_ok(m)) {
+	if (!month_ok(m)) {
 		return d;
 	}
 	int64_t bd = dt_bizda_bd(p);
 	if (dt_bizda_ab(param)) {
-		bd = (int64_t)get_bdays(y, m) - bd;
+		bd = (int64_t)month_bdays(y, m) - bd;
 	}
 	dt_bizda_t r;
 	if (bdays) {
-		r = bizda_of_dn(dn_add_b(bizda_dn(y, m, bd), n));
+		r = bizda_of_dn(add_bdays(bizda_dn(y, m, bd), n));
 	} else {
 		r = bizda_move_days(y, m, bd, n);
 	}
 	return dt_date_set_payload(d, r != 0U ? bizda_in_frame(r, param) : 0U);
 }
 
-}  // namespace
+}  // namespace kalvo
+
+using namespace kalvo;
 
 extern "C" {
 
@@ -192,7 +204,7 @@ unsigned __bizda_get_yday(dt_bizda_t x, unsigned param)
 {
 	int bd = bizda_bd(x, param);
 	unsigned m = dt_bizda_m(x);
-	if (bd < 1 || !mon_ok(m)) {
+	if (bd < 1 || !month_ok(m)) {
 		return 0U;
 	}
 	return (unsigned)bd + bdays_before(dt_bizda_y(x), m);
@@ -201,7 +213,7 @@ unsigned __bizda_get_yday(dt_bizda_t x, unsigned param)
 dt_bizda_t __bizda_add_d(dt_bizda_t x, int n)
 {
 	unsigned m = dt_bizda_m(x);
-	if (!mon_ok(m)) {
+	if (!month_ok(m)) {
 		return x;
 	}
 	return bizda_move_days(dt_bizda_y(x), m, dt_bizda_bd(x), n);

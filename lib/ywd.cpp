@@ -1,50 +1,33 @@
-// ISO 8601 week dates (included by date-core.cpp).
+// ywd: ISO 8601 week dates.
+#include "ywd-internal.h"
 
-namespace {
+#include "calendar-kernel.h"
 
-// Day of year, relative to year y, of a ywd date; weekday 0 reads as
-// Thursday, the day that always lies in the week's own ISO year.
-inline int ywd_yday(dt_ywd_t x)
-{
-	unsigned w = dt_ywd_w(x);
-	return 7 * (int)dt_ywd_c(x) + dt_ywd_hang(x) + (int)(w ? w : 4U) - 7;
-}
+using namespace cal;
 
-// ISO week date of day yd (1 to the year's length) of year y.
-dt_ywd_t ywd_of_yd(unsigned y, int yd)
-{
-	unsigned j = jan01_wday(y);
-	int hang = hang_of(j);
-	unsigned w = wday_of(j, yd);
-	int c = (yd - hang + 6) / 7;
-	if (c < 1) {
-		// days before week 1 are in the last week of the year before
-		unsigned py = y - 1U;
-		unsigned pj = wday_of(j, 1 - (int)ylen(py));
-		return dt_make_ywd(py, isowk_of(pj, py), w, hang_of(pj));
-	}
-	if (c > 52 && (unsigned)c > isowk_of(j, y)) {
-		unsigned nj = wday_of(j, (int)ylen(y) + 1);
-		return dt_make_ywd(y + 1U, 1U, w, hang_of(nj));
-	}
-	return dt_make_ywd(y, (unsigned)c, w, hang);
-}
+namespace kalvo {
 
 // 0 for a day outside the years 1-4095, and for the days of those years
 // whose ISO year is 0 or 4096.
 dt_ywd_t ywd_of_dn(int64_t dn)
 {
-	if (!dn_in_years(dn)) {
+	if (!in_years(dn)) {
 		return 0U;
 	}
-	civil c = dn_to_ymd(dn);
-	dt_ywd_t x = ywd_of_yd((unsigned)c.y, (int)(days_before((unsigned)c.y, c.m) + c.d));
+	civil c = civil_from_days(dn);
+	dt_ywd_t x = ywd_of_yd((unsigned)c.y, (int)(days_before_month((unsigned)c.y, c.m) + c.d));
 	return dt_ywd_y(x) != 0U ? x : 0U;
 }
 
+}  // namespace kalvo
+
+using namespace kalvo;
+
+namespace {
+
 inline int64_t ywd_dn(dt_ywd_t x)
 {
-	return dn_from_yd((int)dt_ywd_y(x), ywd_yday(x));
+	return days_from_yd((int)dt_ywd_y(x), ywd_yday(x));
 }
 
 // x with its weekday field replaced by w.
@@ -64,7 +47,7 @@ unsigned __ywd_get_year(dt_ywd_t x)
 	if (yd < 1) {
 		return y - 1U;
 	}
-	return yd > (int)ylen(y) ? y + 1U : y;
+	return yd > (int)year_days(y) ? y + 1U : y;
 }
 
 dt_ywd_t __make_ywd_c(unsigned year, unsigned c, unsigned w, unsigned wk_cnt)
@@ -72,7 +55,7 @@ dt_ywd_t __make_ywd_c(unsigned year, unsigned c, unsigned w, unsigned wk_cnt)
 	unsigned j = jan01_wday(year);
 	w &= 7U;
 	if (wk_cnt == DT_WCNT_ISO) {
-		return dt_make_ywd(year, c, w, hang_of(j));
+		return dt_make_ywd(year, c, w, iso_hang(j));
 	}
 	// find the day of the year that the count denotes, then its ISO week
 	int v = w ? (int)w : 4;
@@ -89,7 +72,7 @@ dt_ywd_t __make_ywd_c(unsigned year, unsigned c, unsigned w, unsigned wk_cnt)
 		yd = 1 + 7 * wk + (v + 7 - (int)j) % 7;
 		break;
 	}
-	dt_ywd_t x = ywd_of_dn(dn_from_yd((int)year, yd));
+	dt_ywd_t x = ywd_of_dn(days_from_yd((int)year, yd));
 	return x != 0U ? ywd_set_w(x, w) : 0U;
 }
 

@@ -1,9 +1,9 @@
-/* time-core: internal routines shared with the datetime layer (not
+/* time-text: internal steps shared with the datetime text layer (not
  * installed). */
-#ifndef KALVO_TIME_CORE_INTERNAL_H
-#define KALVO_TIME_CORE_INTERNAL_H
+#ifndef KALVO_TIME_TEXT_INTERNAL_H
+#define KALVO_TIME_TEXT_INTERNAL_H
 
-#include <kalvo/time-core.h>
+#include <kalvo/time-text.h>
 #include <kalvo/token.h>
 
 DT_BEGIN_DECLS

@@ -1,0 +1,283 @@
+// calendar-kernel: the day arithmetic of the proleptic Gregorian calendar,
+// shared by every module that counts days (internal, C++ only, not
+// installed).
+//
+// Days are numbered on one scale, the day count: 1601-01-01 is day 1,
+// 1970-01-01 day 134775; earlier days are 0 or negative.  Weekdays are 1
+// (Monday) to 7 (Sunday), months 1-12.  Every routine is constexpr and
+// inline, so that callers compile down to the arithmetic itself.
+#ifndef KALVO_CALENDAR_KERNEL_H
+#define KALVO_CALENDAR_KERNEL_H
+
+#include <cstdint>
+
+namespace cal {
+
+// Years the packed dates (ymd, ymcw, bizda, ywd) hold: 1-4095.  Year-day
+// dates hold years up to 65535.
+constexpr unsigned kYearMax = 4095U;
+constexpr unsigned kYdYearMax = 65535U;
+// The first year of the day counts (day 1 is 1601-01-01); text gives
+// dates of the years 1601-4095.
+constexpr int kDaisyYearMin = 1601;
+
+// Days before each month of a common year, months at indexes 1-13.
+constexpr uint16_t kMonYday[14] = {
+	0, 0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334, 365,
+};
+
+// Floor division and remainder for b > 0 and any a.
+constexpr int64_t floor_div(int64_t a, int64_t b)
+{
+	return a / b - (a % b < 0);
+}
+constexpr int64_t floor_mod(int64_t a, int64_t b)
+{
+	return a % b + (a % b < 0 ? b : 0);
+}
+
+// Whether year y (any year from 0) is a leap year.  A multiple of 4 is a
+// multiple of 100 exactly when it is one of 25, and then a multiple of 400
+// exactly when it is one of 16.
+constexpr bool is_leap(unsigned y)
+{
+	return ((y & 3U) == 0U) & ((y % 25U != 0U) | ((y & 15U) == 0U));
+}
+
+// Days of year y (365 or 366).
+constexpr unsigned year_days(unsigned y)
+{
+	return 365U + is_leap(y);
+}
+
+constexpr bool month_ok(unsigned m)
+{
+	return m - 1U < 12U;
+}
+
+// Days of year y before month m (1-12).
+constexpr unsigned days_before_month(unsigned y, unsigned m)
+{
+	return kMonYday[m] + (m > 2U && is_leap(y));
+}
+
+// Days of month m (1-12) of year y.
+constexpr unsigned month_days(unsigned y, unsigned m)
+{
+	return kMonYday[m + 1U] - kMonYday[m] + (m == 2U && is_leap(y));
+}
+
+namespace detail {
+
+// The civil arithmetic runs on days since 1 March of year -8000 (20 whole
+// 400-year eras before year 0), where all years 0-65535 give non-negative
+// numbers and 32 bits suffice.
+constexpr int kYearShift = 8000;
+
+constexpr int64_t era_days(int y, unsigned m, int d)
+{
+	uint32_t j = m <= 2U;
+	uint32_t yy = (uint32_t)(y + kYearShift) - j;
+	uint32_t mm = m + 12U * j;
+	uint32_t c = yy / 100U;
+	uint32_t ydays = 1461U * yy / 4U - c + c / 4U;
+	uint32_t mdays0 = (979U * mm - 2919U) / 32U;
+	return (int64_t)ydays + mdays0 + d - 1;
+}
+
+// 1600-12-31 on the era scale: day count 0.
+constexpr int64_t kEraDay0 = era_days(1600, 12, 31);
+
+}  // namespace detail
+
+// Day count of y-m-d: y 0-65535, m 1-12, d any small number (0 is the
+// day before the 1st, days past the month run on into the next).
+constexpr int64_t days_from_civil(int y, unsigned m, int d)
+{
+	return detail::era_days(y, m, d) - detail::kEraDay0;
+}
+
+// Day count of day yd of year y (y 1-65536, yd any small number).
+constexpr int64_t days_from_yd(int y, int yd)
+{
+	return days_from_civil(y - 1, 12, 31) + yd;
+}
+
+struct civil {
+	int y;
+	unsigned m;
+	unsigned d;
+};
+
+// Calendar date of day count n, for the days of the years 0-65535.
+constexpr civil civil_from_days(int64_t n)
+{
+	uint32_t n1 = 4U * (uint32_t)(n + detail::kEraDay0) + 3U;
+	uint32_t c = n1 / 146097U;
+	uint32_t nc = n1 % 146097U / 4U;
+	uint32_t n2 = 4U * nc + 3U;
+	uint64_t p2 = UINT64_C(2939745) * n2;
+	uint32_t z = (uint32_t)(p2 >> 32);
+	uint32_t ny = (uint32_t)p2 / 2939745U / 4U;
+	uint32_t n3 = 2141U * ny + 197913U;
+	uint32_t j = ny >= 306U;
+	civil r{};
+	r.y = (int)(100U * c + z + j) - detail::kYearShift;
+	r.m = (n3 >> 16) - 12U * j;
+	r.d = (n3 & 0xFFFFU) / 2141U + 1U;
+	return r;
+}
+
+// Day counts plus kMonAlign are multiples of 7 on Mondays (day 1 is one).
+constexpr int64_t kMonAlign = 6;
+
+// Weekday 1-7 of day count n (any).
+constexpr unsigned weekday(int64_t n)
+{
+	return (unsigned)floor_mod(n + kMonAlign, 7) + 1U;
+}
+
+// Weekday 1-7 of a day count of the years 0-65535 (the days from
+// 0000-01-01 on), in unsigned arithmetic.
+constexpr unsigned weekday_from_y0(int64_t n)
+{
+	// a multiple of 7 above the days between 0000-01-01 and day 0
+	constexpr int64_t lift = 7 * 100000;
+	return (unsigned)((uint64_t)(n + kMonAlign + lift) % 7U) + 1U;
+}
+
+// Weekdays (Monday to Friday) among the days before day t of a count whose
+// day 0 is a Monday (t any).
+constexpr int64_t weekdays_before(int64_t t)
+{
+	int64_t w = floor_mod(t, 7);
+	return 5 * floor_div(t, 7) + (w < 5 ? w : 5);
+}
+
+// Business days of its month up to and including day n, which is day mday
+// (1-31) of its month.
+constexpr int64_t month_bdays_upto(int64_t n, unsigned mday)
+{
+	int64_t t = n + kMonAlign + 1;
+	return weekdays_before(t) - weekdays_before(t - mday);
+}
+
+namespace detail {
+
+// Weekday of 1 January for y mod 28 of a year in 1901-2100.
+constexpr uint8_t kJan01Wday28[28] = {
+	5, 7, 1, 2, 3, 5, 6, 7, 1, 3, 4, 5, 6, 1,
+	2, 3, 4, 6, 7, 1, 2, 4, 5, 6, 7, 2, 3, 4,
+};
+constexpr uint8_t kJan01Fold[5] = {2000 % 28, 2000 % 28, 1820 % 28, 1724 % 28, 1600 % 28};
+
+}  // namespace detail
+
+// Weekday 1-7 of 1 January of year y (any year from 0): fold the year into
+// 1901-2100 by its remainder mod 400 and read the 28-year table.
+constexpr unsigned jan01_wday(unsigned y)
+{
+	unsigned r = y % 400U;
+	return detail::kJan01Wday28[(r + detail::kJan01Fold[(r + 99U) / 100U]) % 28U];
+}
+
+// Weekday 1-7 of day yday (-418 or later) of a year whose 1 January is
+// weekday j.
+constexpr unsigned wday_of(unsigned j, int yday)
+{
+	// 420 is a multiple of 7 that keeps the sum positive
+	return (unsigned)((int)j + yday + 418) % 7U + 1U;
+}
+
+// Weekday 1-7 of the 1st of month m (1-12) of year y.
+constexpr unsigned month_first_wday(unsigned y, unsigned m)
+{
+	return wday_of(jan01_wday(y), (int)days_before_month(y, m) + 1);
+}
+
+// Business days (Monday to Friday) of a month of md days (28-31) whose 1st
+// is weekday fw (1-7).
+constexpr unsigned bdays_of(unsigned fw, unsigned md)
+{
+	constexpr uint8_t tbl[7][4] = {
+		{20, 21, 22, 23}, {20, 21, 22, 23}, {20, 21, 22, 23},
+		{20, 21, 22, 22}, {20, 21, 21, 21}, {20, 20, 20, 21},
+		{20, 20, 21, 22},
+	};
+	return tbl[fw - 1U][md - 28U];
+}
+
+// Business days of month m of year y; 0 for a month outside 1-12.
+constexpr unsigned month_bdays(unsigned y, unsigned m)
+{
+	return month_ok(m) ? bdays_of(month_first_wday(y, m), month_days(y, m)) : 0U;
+}
+
+// Day count of business day b (any) counted from the Monday of day n's
+// week (b 0 is that Monday).
+constexpr int64_t bday_from_monday(int64_t n, int64_t b)
+{
+	return n - floor_mod(n + kMonAlign, 7) + 7 * floor_div(b, 5) + floor_mod(b, 5);
+}
+
+// k business days (any) from day n, counting only Mondays to Fridays; a
+// start on a weekend reaches the adjacent Monday (k > 0) or Friday (k < 0)
+// first.
+constexpr int64_t add_bdays(int64_t n, int64_t k)
+{
+	int64_t w = floor_mod(n + kMonAlign, 7);
+	return bday_from_monday(n, (w < 5 ? w : 5) + k - ((k > 0) & (w >= 5)));
+}
+
+// ISO week 1 of a year whose 1 January is weekday j starts on its day
+// 1 + iso_hang(j) (-2 to 4).
+constexpr int iso_hang(unsigned j)
+{
+	return j >= 5U ? 8 - (int)j : 1 - (int)j;
+}
+
+// ISO weeks (52 or 53) of year y whose 1 January is weekday j.
+constexpr unsigned iso_weeks(unsigned j, unsigned y)
+{
+	return 52U + (j == 4U || (j == 3U && is_leap(y)));
+}
+
+// First and last day counts of the years 1-4095 the packed dates hold, and
+// the last of the year-day dates' years.
+constexpr int64_t kYear1Day = days_from_civil(1, 1, 1);
+constexpr int64_t kYearMaxDay = days_from_civil((int)kYearMax, 12, 31);
+constexpr int64_t kYdYearMaxDay = days_from_civil((int)kYdYearMax, 12, 31);
+
+// Whether day n lies in the years 1 to the year whose last day is last.
+constexpr bool in_years(int64_t n, int64_t last = kYearMaxDay)
+{
+	return n >= kYear1Day && n <= last;
+}
+
+// Known facts the rest of the library builds on.
+static_assert(days_from_civil(1601, 1, 1) == 1);
+static_assert(days_from_civil(1970, 1, 1) == 134775);
+static_assert(days_from_civil(4094, 5, 4) == 910674);
+static_assert(days_from_yd(1970, 1) == 134775);
+static_assert(days_from_civil(0, 1, 0) > -7 * 100000 + kMonAlign);
+static_assert(weekday_from_y0(days_from_civil(0, 1, 1)) == weekday(days_from_civil(0, 1, 1)));
+static_assert(weekday(1) == 1);		// 1601-01-01, a Monday
+static_assert(weekday(134775) == 4);	// 1970-01-01, a Thursday
+static_assert(weekday(910674) == 2);	// 4094-05-04, a Tuesday
+static_assert(jan01_wday(1601) == 1 && jan01_wday(1970) == 4 && jan01_wday(2000) == 6);
+static_assert(civil_from_days(910674).y == 4094 && civil_from_days(910674).m == 5 &&
+	      civil_from_days(910674).d == 4);
+static_assert(civil_from_days(1).y == 1601 && civil_from_days(0).y == 1600 &&
+	      civil_from_days(0).m == 12 && civil_from_days(0).d == 31);
+static_assert(civil_from_days(days_from_civil(0, 1, 1)).y == 0 &&
+	      civil_from_days(days_from_civil(65535, 12, 31)).d == 31);
+static_assert(is_leap(2000) && !is_leap(1900) && is_leap(2024) && !is_leap(2023));
+static_assert(month_days(2024, 2) == 29 && month_days(2100, 2) == 28);
+static_assert(floor_div(INT64_MIN, 7) == INT64_MIN / 7 - 1 && floor_mod(INT64_MIN, 7) == 6);
+static_assert(floor_div(-1, 7) == -1 && floor_div(-7, 7) == -1 && floor_mod(-8, 7) == 6 && floor_mod(-1, 7) == 6 && floor_div(7, 7) == 1);
+static_assert(add_bdays(5, 1) == 8 && add_bdays(6, 1) == 8 && add_bdays(6, -1) == 5);
+static_assert(month_bdays(2024, 2) == 21 && iso_weeks(jan01_wday(2020), 2020) == 53);
+
+}  // namespace cal
+
+#endif

@@ -1,0 +1,85 @@
+/* token: the walk over a format that every reader shares (internal, not
+ * installed). */
+#ifndef KALVO_TOKEN_INTERNAL_H
+#define KALVO_TOKEN_INTERNAL_H
+
+#include <kalvo/token.h>
+#include "strops-internal.h"
+
+DT_BEGIN_DECLS
+
+/* The character a literal specifier stands for: '%' for "%%", a tab for
+ * "%t", a newline for "%n"; '\0' for every other specifier. */
+static inline char __tok_literal(dt_spec_t s)
+{
+	switch (dt_spec_kind(s)) {
+	case DT_SPEC_PERCENT:
+		return '%';
+	case DT_SPEC_TAB:
+		return '\t';
+	case DT_SPEC_NEWLINE:
+		return '\n';
+	default:
+		return '\0';
+	}
+}
+
+/* The character the token S at F prints or reads as itself: F's own for a
+ * literal token, that of a literal specifier, else '\0'. */
+static inline char __tok_char(const char *f, dt_spec_t s)
+{
+	return dt_spec_kind(s) == DT_SPEC_NONE ? *f : __tok_literal(s);
+}
+
+DT_END_DECLS
+
+#ifdef __cplusplus
+/* Match the text at *SP against the format at *FP token by token until
+ * either ends: literal characters and the literal specifiers exactly,
+ * every other specifier S by FIELD(S, SP), which moves *SP behind its
+ * field or returns -1.  0 with *SP and *FP where reading stopped, or -1 on
+ * a mismatch or a failed field. */
+template <typename F>
+inline int __tok_walk(const char **sp, const char **fp, F field)
+{
+	const char *f = *fp, *fnext;
+
+	for (; *f && **sp; f = fnext) {
+		const dt_spec_t s = __tok_spec(f, &fnext);
+		const char lit = __tok_char(f, s);
+
+		if (lit != '\0' ? __take_char(sp, lit) < 0 : field(s, sp) < 0) {
+			return -1;
+		}
+	}
+	*fp = f;
+	return 0;
+}
+
+/* Print FMT token by token into BUF of BSZ bytes from position I: literal
+ * characters and the literal specifiers as themselves, every other
+ * specifier S by FIELD(S, B, ROOM, FULL), which prints into B of ROOM
+ * bytes, returns the characters written and sets *FULL when a field did
+ * not fit.  Stops when BUF is full, NUL-terminates when room is left;
+ * returns the characters written. */
+template <typename F>
+inline size_t __tok_print(char *buf, size_t bsz, size_t i, const char *fmt, F field)
+{
+	bool full = false;
+
+	for (const char *fp = fmt, *fnext; *fp && i < bsz && !full; fp = fnext) {
+		const dt_spec_t s = __tok_spec(fp, &fnext);
+		const char lit = __tok_char(fp, s);
+
+		if (lit != '\0') {
+			buf[i++] = lit;
+		} else {
+			i += field(s, buf + i, bsz - i, &full);
+		}
+	}
+	__put_end(buf, bsz, i);
+	return i;
+}
+#endif
+
+#endif
