@@ -6,7 +6,7 @@
 // Control 0: bits 0-1 pick the print format (null, the given text, a
 // name); bit 2 reads with the argument reader instead. Control 1: the print
 // buffer's size. Control 2: the format names' index.
-#include <kalvo/date-text.h>
+#include <kalvo/dur-text.h>
 #include <kalvo/dt-io.h>
 
 #include <cerrno>

@@ -6,6 +6,7 @@
 // (null, the given text, a name); control 1: the print buffer's size;
 // control 2: the format names' index.
 #include <kalvo/time-core.h>
+#include <kalvo/time-text.h>
 
 #include "fuzz-input.h"
 
