@@ -58,12 +58,13 @@ size_t read_block(prchunk_s *ctx)
 	return static_cast<size_t>(n);
 }
 
-// Indexes the line ending at the LF (or, for the last line, the end of the
-// data) at offset END.
-void index_line(prchunk_s *ctx, size_t start, size_t end)
+// Indexes the line ending at offset END: at its LF (AT_LF), or, for the
+// last line and a cut one, at the end of the data. Only a CR before an LF
+// belongs to the line end.
+void index_line(prchunk_s *ctx, size_t start, size_t end, bool at_lf)
 {
 	uint32_t entry = static_cast<uint32_t>(end) * 2U;
-	if (end > start && ctx->buf[end - 1] == '\r') {
+	if (at_lf && end > start && ctx->buf[end - 1] == '\r') {
 		ctx->buf[end - 1] = '\0';
 		entry |= 1U;
 	}
@@ -163,7 +164,7 @@ int prchunk_fill(prchunk_t *ctx)
 				break;
 			}
 			size_t end = static_cast<size_t>(lf - ctx->buf);
-			index_line(ctx, p, end);
+			index_line(ctx, p, end, true);
 			p = scan = end + 1;
 		}
 		scan = ctx->bsz;
@@ -175,7 +176,7 @@ int prchunk_fill(prchunk_t *ctx)
 				break;	// the tail moves to the front next time
 			}
 			// one line fills the whole buffer: hand it out cut
-			index_line(ctx, 0, data_cap);
+			index_line(ctx, 0, data_cap, false);
 			ctx->cut = true;
 			ctx->skip = true;
 			p = data_cap;
@@ -184,7 +185,7 @@ int prchunk_fill(prchunk_t *ctx)
 		read_block(ctx);
 	}
 	if (ctx->eof && p < ctx->bsz && ctx->nlines < PRCHUNK_MAXLINES) {
-		index_line(ctx, p, ctx->bsz);
+		index_line(ctx, p, ctx->bsz, false);
 		p = ctx->bsz;
 	}
 	ctx->off = p;

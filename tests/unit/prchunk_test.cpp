@@ -85,6 +85,8 @@ TEST(Prchunk, LineEnds)
 		{"one line without LF", "b", {"b"}},
 		{"CR LF ends", "a\r\nbc\r\n", {"a", "bc"}},
 		{"a CR inside a line stays", "a\rb\n", {"a\rb"}},
+		{"a CR ending the last line without LF stays", "a\r\nb\r", {"a", "b\r"}},
+		{"a CR alone at the end stays", "\r", {"\r"}},
 		{"empty lines", "\n\nx\n\r\n", {"", "", "x", ""}},
 		{"empty input", "", {}},
 		{"a NUL inside a line", std::string("a\0b\n", 4), {std::string("a\0b", 3)}},

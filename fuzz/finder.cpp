@@ -1,0 +1,43 @@
+// Fuzz target: finding dates inside lines with a needle built from the
+// input formats, in a zone given by its specification (a zone name or a
+// map code).
+//
+// Input: one control byte (bits 0-1: the number of formats), then ZONE \0
+// FORMAT... \0 LINE (the rest, NULs included).
+#include <kalvo/dt-io-find.h>
+#include <kalvo/dt-io-zone.h>
+
+#include "fuzz-input.h"
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+	// Map codes are looked up where no map exists: the search fails with
+	// its message.
+	setenv("ZONEDEX_DIR", "/nonexistent", 1);
+	return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+	fuzz::input in(data, size, 1);
+	size_t nfmts = in.control(0) & 3U;
+	const char *fmts[3];
+	for (size_t i = 0; i < nfmts; i++) {
+		fmts[i] = in.at(1 + i).c_str();
+	}
+	fuzz::text line(in.tail(1 + nfmts));
+
+	zif_t zone = dt_io_zone(in.at(0).size() > 0 ? in.at(0).c_str() : nullptr);
+	alignas(void *) char buf[DT_GREP_NEEDLE_SIZE(8)];
+	dt_grep_needle_t needle = build_needle(buf, 8, fmts, nfmts);
+	const char *sp = nullptr;
+	const char *ep = nullptr;
+	dt_dt_t d = dt_io_find_strpdt2(line.c_str(), line.size(), &needle, &sp, &ep, zone);
+	const char *end = line.c_str() + line.size();
+	FUZZ_CHECK(sp >= line.c_str() && sp <= ep && ep <= end, "match outside the line");
+	if (dt_dt_typ(d) == DT_UNK && !dt_dt_has_time(d)) {
+		FUZZ_CHECK(sp == line.c_str() && ep == line.c_str(), "no match, but a match's ends");
+	}
+	dt_io_clear_zones();
+	return 0;
+}
