@@ -9,6 +9,8 @@
 // Saturday or Sunday comes back as a year-month-day date.
 #include "round.h"
 
+#include "calendar-kernel.h"
+
 #include <cstdint>
 #include <cstdlib>
 
@@ -19,48 +21,30 @@ namespace {
 
 constexpr int64_t day_secs = 86400;
 
-int64_t floor_mod(int64_t a, int64_t b)
-{
-	int64_t r = a % b;
-	return r < 0 ? r + b : r;
-}
+using cal::floor_mod;
 
 // Days are counted from 1970-01-01 (a Thursday) on the proleptic Gregorian
 // calendar, through all the years the year-month encodings hold; no_day
 // stands for a date that denotes no day.
 constexpr int64_t no_day = INT64_MIN;
+constexpr int64_t unix_day = cal::days_from_civil(1970, 1, 1);
 
-struct civil {
-	int64_t y;
-	unsigned m;
-	unsigned d;
-};
+using cal::civil;
 
+// Years 0-65535.
 int64_t days_from_civil(int64_t y, unsigned m, unsigned d)
 {
-	y -= m <= 2;
-	const int64_t era = (y >= 0 ? y : y - 399) / 400;
-	const auto yoe = static_cast<unsigned>(y - era * 400);
-	const unsigned doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
-	const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-	return era * 146097 + static_cast<int64_t>(doe) - 719468;
+	return cal::days_from_civil(static_cast<int>(y), m, static_cast<int>(d)) - unix_day;
 }
 
 civil civil_from_days(int64_t z)
 {
-	z += 719468;
-	const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-	const auto doe = static_cast<unsigned>(z - era * 146097);
-	const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-	const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-	const unsigned mp = (5 * doy + 2) / 153;
-	const unsigned m = mp < 10 ? mp + 3 : mp - 9;
-	return {static_cast<int64_t>(yoe) + era * 400 + (m <= 2), m, doy - (153 * mp + 2) / 5 + 1};
+	return cal::civil_from_days(z + unix_day);
 }
 
 dt_dow_t wday_of(int64_t day)
 {
-	return static_cast<dt_dow_t>(floor_mod(day + 3, 7) + 1);
+	return static_cast<dt_dow_t>(cal::weekday(day + unix_day));
 }
 
 bool year_ok(int64_t y)
