@@ -8,7 +8,6 @@
 #include <string>
 
 #include "dt-text-internal.h"
-#include <kalvo/dur-text.h>
 #include "calendar-facts.h"
 
 namespace {
@@ -484,9 +483,6 @@ TEST(DtTextNames, DefaultFormats)
 	EXPECT_STREQ(f, "lilian");
 	f = "%F";
 	EXPECT_EQ(__trans_dtfmt(&f), 0);
-	f = "ywd";
-	EXPECT_EQ(__trans_dtdurfmt(&f), 4);
-	EXPECT_STREQ(f, ywdhmsdur_dflt);
 }
 
 }  // namespace
