@@ -12,10 +12,12 @@
 
 #include "date-core-internal.h"
 #include "date-text-internal.h"
+#include "token-internal.h"
 #include <kalvo/dur-text.h>
 #include <kalvo/dt-core.h>
 
 #include "calendar-facts.h"
+#include "format-mix.h"
 
 namespace {
 
@@ -531,6 +533,44 @@ TEST(DateTextNames, SpecialNames)
 	f = nullptr;
 	EXPECT_EQ(__trans_dfmt(&f), 0);
 	EXPECT_EQ(f, nullptr);
+}
+
+// The walk of plain formats ("%F", "%Y", "%m", "%d" and literals) reads what
+// the general walk reads, over printed and damaged text and formats mixing
+// plain tokens with others.
+TEST_F(DateText, PlainFormatsReadAsTheGeneralWalk)
+{
+	const std::vector<const char *> pool = {"%F", "%F", "%Y", "%m", "%d", "-", "/", " ", "T",
+						"%Fth", "%db", "%dB", "%-d", "%j", "%y", "%%", "%t",
+						"th", "b", "%"};
+	FormatMix mix(20120229);
+	int plain_read = 0;
+	for (int i = 0; i < 40000; i++) {
+		const std::string fmt = mix.format(pool);
+		const dt_date_t d = ymd(1590U + (unsigned)mix.pick(2520), 1U + (unsigned)mix.pick(12),
+					1U + (unsigned)mix.pick(28));
+		const std::string text = mix.damage(strfd(fmt.c_str(), d));
+		SCOPED_TRACE("\"" + text + "\" with \"" + fmt + "\"");
+		strpd_card_t fast{}, slow{};
+		const char *fast_end = text.c_str(), *slow_end = text.c_str();
+		const int fast_rc = __strpd_fmt(&fast, &fast_end, fmt.c_str(), 1);
+		const int slow_rc = __strpd_fmt(&slow, &slow_end, fmt.c_str(), 0);
+		ASSERT_EQ(fast_rc, slow_rc);
+		if (fast_rc == 0) {
+			ASSERT_EQ(fast_end, slow_end);
+			ASSERT_EQ(__guess_dtyp(&fast), __guess_dtyp(&slow));
+			ASSERT_EQ(std::vector<int32_t>({fast.y, fast.m, fast.d, fast.c, fast.w, fast.b, fast.flags}),
+				  std::vector<int32_t>({slow.y, slow.m, slow.d, slow.c, slow.w, slow.b, slow.flags}));
+		}
+		strpd_card_t probe{};
+		const char *probe_end = text.c_str();
+		plain_read += __tok_walk_plain(&probe_end, fmt.c_str(), [&probe](char l, const char **p) {
+			return __strpd_plain(&probe, l, p);
+		}) == 0;
+	}
+	// both kinds of format and text came up often
+	EXPECT_GT(plain_read, 2000);
+	EXPECT_LT(plain_read, 35000);
 }
 
 TEST(DateTextDifferential, EveryFormPrintsTheFieldsOfItsDay)

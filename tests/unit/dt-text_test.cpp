@@ -6,8 +6,10 @@
 #include <ctime>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "dt-text-internal.h"
+#include "format-mix.h"
 #include "calendar-facts.h"
 
 namespace {
@@ -468,6 +470,46 @@ TEST_F(DtText, YearDayDatetimesKeepTheirTime)
 	// a date alone keeps the date format
 	EXPECT_EQ(strfdt(nullptr, dt_strpdt("2012-061", nullptr, nullptr)), "2012-061");
 	EXPECT_EQ(dt_dt_typ(dt_strpdt("2012-061", "yd", nullptr)), (dt_dttyp_t)DT_UNK);
+}
+
+// The walk of plain formats ("%F", "%T" and their parts, literals) reads
+// what the general walk reads, over printed and damaged text and formats
+// mixing plain tokens with others.
+TEST_F(DtText, PlainFormatsReadAsTheGeneralWalk)
+{
+	const std::vector<const char *> pool = {"%F", "%T", "%FT%T", "%F %T", "%Y", "%m", "%d",
+						"%H", "%M", "%S", "-", ":", "T", " ", "%Z", "%s",
+						"%N", "%db", "%Fth", "%j", "%%", "%"};
+	FormatMix mix(20150630);
+	int fast_ok = 0;
+	for (int i = 0; i < 40000; i++) {
+		const std::string fmt = mix.format(pool);
+		const int s = mix.pick(86400);
+		const dt_dt_t dt = ymdhms(1590U + (unsigned)mix.pick(2520), 1U + (unsigned)mix.pick(12),
+					  1U + (unsigned)mix.pick(28), (unsigned)s / 3600U,
+					  (unsigned)s / 60U % 60U, (unsigned)s % 60U);
+		const std::string text = mix.damage(strfdt(fmt.c_str(), dt));
+		SCOPED_TRACE("\"" + text + "\" with \"" + fmt + "\"");
+		strpdt_card_t fast{}, slow{};
+		const char *fast_end = text.c_str(), *slow_end = text.c_str();
+		const int fast_rc = __strpdt_fmt(&fast, &fast_end, fmt.c_str(), 1);
+		const int slow_rc = __strpdt_fmt(&slow, &slow_end, fmt.c_str(), 0);
+		ASSERT_EQ(fast_rc, slow_rc);
+		if (fast_rc == 0) {
+			fast_ok++;
+			ASSERT_EQ(fast_end, slow_end);
+			ASSERT_EQ(std::vector<int64_t>({fast.d.y, fast.d.m, fast.d.d, fast.d.c, fast.d.w,
+							 fast.d.b, fast.d.flags, fast.t.h, fast.t.m, fast.t.s,
+							 fast.t.ns, fast.t.flags, fast.sexy, fast.zone_off,
+							 fast.zone_given}),
+				  std::vector<int64_t>({slow.d.y, slow.d.m, slow.d.d, slow.d.c, slow.d.w,
+							 slow.d.b, slow.d.flags, slow.t.h, slow.t.m, slow.t.s,
+							 slow.t.ns, slow.t.flags, slow.sexy, slow.zone_off,
+							 slow.zone_given}));
+		}
+	}
+	// formats that read came up often
+	EXPECT_GT(fast_ok, 2000);
 }
 
 TEST(DtTextNames, DefaultFormats)

@@ -6,8 +6,11 @@
 #include <ctime>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "time-text-internal.h"
+#include "token-internal.h"
+#include "format-mix.h"
 #include <kalvo/token.h>
 
 namespace {
@@ -118,6 +121,46 @@ TEST(TimeTextRead, TextEndingAnywhere)
 		ASSERT_GE(ep, buf.get());
 		ASSERT_LE(ep, buf.get() + k);
 	}
+}
+
+// The walk of plain formats ("%T", "%H", "%M", "%S" and literals) reads what
+// the general walk reads, over printed and damaged text and formats mixing
+// plain tokens with others.
+TEST(TimeTextRead, PlainFormatsReadAsTheGeneralWalk)
+{
+	const std::vector<const char *> pool = {"%T", "%T", "%H", "%M", "%S", ":", ":", " ", "T",
+						".", "%N", "%I", "%p", "%-H", "%%", "%n", "%"};
+	FormatMix mix(20161231);
+	int plain_read = 0;
+	for (int i = 0; i < 40000; i++) {
+		const std::string fmt = mix.format(pool);
+		const int s = mix.pick(86400);
+		const dt_time_t t = dt_t_make((unsigned)s / 3600U, (unsigned)s / 60U % 60U,
+					      (unsigned)(s % 60 + (mix.pick(50) == 0)), 0);
+		char buf[64];
+		dt_strft(buf, sizeof buf, fmt.c_str(), t);
+		const std::string text = mix.damage(buf);
+		SCOPED_TRACE("\"" + text + "\" with \"" + fmt + "\"");
+		strpt_card_t fast{}, slow{};
+		const char *fast_end = text.c_str(), *slow_end = text.c_str();
+		const int fast_rc = __strpt_fmt(&fast, &fast_end, fmt.c_str(), 1);
+		const int slow_rc = __strpt_fmt(&slow, &slow_end, fmt.c_str(), 0);
+		ASSERT_EQ(fast_rc, slow_rc);
+		if (fast_rc == 0) {
+			ASSERT_EQ(fast_end, slow_end);
+			ASSERT_EQ(__guess_ttyp(&fast), __guess_ttyp(&slow));
+			ASSERT_EQ(std::vector<int32_t>({fast.h, fast.m, fast.s, fast.ns, fast.flags}),
+				  std::vector<int32_t>({slow.h, slow.m, slow.s, slow.ns, slow.flags}));
+		}
+		strpt_card_t probe{};
+		const char *probe_end = text.c_str();
+		plain_read += __tok_walk_plain(&probe_end, fmt.c_str(), [&probe](char l, const char **p) {
+			return __strpt_plain(&probe, l, p);
+		}) == 0;
+	}
+	// both kinds of format and text came up often
+	EXPECT_GT(plain_read, 2000);
+	EXPECT_LT(plain_read, 35000);
 }
 
 struct PrintCase {
