@@ -12,7 +12,6 @@
 
 #include "date-core-internal.h"
 #include "date-text-internal.h"
-#include "token-internal.h"
 #include <kalvo/dur-text.h>
 #include <kalvo/dt-core.h>
 
@@ -544,33 +543,24 @@ TEST_F(DateText, PlainFormatsReadAsTheGeneralWalk)
 						"%Fth", "%db", "%dB", "%-d", "%j", "%y", "%%", "%t",
 						"th", "b", "%"};
 	FormatMix mix(20120229);
-	int plain_read = 0;
-	for (int i = 0; i < 40000; i++) {
-		const std::string fmt = mix.format(pool);
-		const dt_date_t d = ymd(1590U + (unsigned)mix.pick(2520), 1U + (unsigned)mix.pick(12),
-					1U + (unsigned)mix.pick(28));
-		const std::string text = mix.damage(strfd(fmt.c_str(), d));
-		SCOPED_TRACE("\"" + text + "\" with \"" + fmt + "\"");
-		strpd_card_t fast{}, slow{};
-		const char *fast_end = text.c_str(), *slow_end = text.c_str();
-		const int fast_rc = __strpd_fmt(&fast, &fast_end, fmt.c_str(), 1);
-		const int slow_rc = __strpd_fmt(&slow, &slow_end, fmt.c_str(), 0);
-		ASSERT_EQ(fast_rc, slow_rc);
-		if (fast_rc == 0) {
-			ASSERT_EQ(fast_end, slow_end);
-			ASSERT_EQ(__guess_dtyp(&fast), __guess_dtyp(&slow));
-			ASSERT_EQ(std::vector<int32_t>({fast.y, fast.m, fast.d, fast.c, fast.w, fast.b, fast.flags}),
-				  std::vector<int32_t>({slow.y, slow.m, slow.d, slow.c, slow.w, slow.b, slow.flags}));
-		}
-		strpd_card_t probe{};
-		const char *probe_end = text.c_str();
-		plain_read += __tok_walk_plain(&probe_end, fmt.c_str(), [&probe](char l, const char **p) {
-			return __strpd_plain(&probe, l, p);
-		}) == 0;
-	}
-	// both kinds of format and text came up often
-	EXPECT_GT(plain_read, 2000);
-	EXPECT_LT(plain_read, 35000);
+	const int read = same_as_general_walk(
+		mix, pool, 40000,
+		[&mix](const char *fmt) {
+			return strfd(fmt, ymd(1590U + (unsigned)mix.pick(2520), 1U + (unsigned)mix.pick(12),
+					      1U + (unsigned)mix.pick(28)));
+		},
+		[](const char *text, const char *fmt, int plain) {
+			strpd_card_t c{};
+			const char *end = text;
+			if (__strpd_fmt(&c, &end, fmt, plain) < 0) {
+				return std::vector<int64_t>{};
+			}
+			return std::vector<int64_t>{end - text, (int64_t)__guess_dtyp(&c), c.y, c.m, c.d,
+						    c.c, c.w, c.b, c.flags};
+		});
+	// texts that read and texts that do not both came up often
+	EXPECT_GT(read, 2000);
+	EXPECT_LT(read, 38000);
 }
 
 TEST(DateTextDifferential, EveryFormPrintsTheFieldsOfItsDay)

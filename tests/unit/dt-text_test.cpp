@@ -481,35 +481,27 @@ TEST_F(DtText, PlainFormatsReadAsTheGeneralWalk)
 						"%H", "%M", "%S", "-", ":", "T", " ", "%Z", "%s",
 						"%N", "%db", "%Fth", "%j", "%%", "%"};
 	FormatMix mix(20150630);
-	int fast_ok = 0;
-	for (int i = 0; i < 40000; i++) {
-		const std::string fmt = mix.format(pool);
-		const int s = mix.pick(86400);
-		const dt_dt_t dt = ymdhms(1590U + (unsigned)mix.pick(2520), 1U + (unsigned)mix.pick(12),
-					  1U + (unsigned)mix.pick(28), (unsigned)s / 3600U,
-					  (unsigned)s / 60U % 60U, (unsigned)s % 60U);
-		const std::string text = mix.damage(strfdt(fmt.c_str(), dt));
-		SCOPED_TRACE("\"" + text + "\" with \"" + fmt + "\"");
-		strpdt_card_t fast{}, slow{};
-		const char *fast_end = text.c_str(), *slow_end = text.c_str();
-		const int fast_rc = __strpdt_fmt(&fast, &fast_end, fmt.c_str(), 1);
-		const int slow_rc = __strpdt_fmt(&slow, &slow_end, fmt.c_str(), 0);
-		ASSERT_EQ(fast_rc, slow_rc);
-		if (fast_rc == 0) {
-			fast_ok++;
-			ASSERT_EQ(fast_end, slow_end);
-			ASSERT_EQ(std::vector<int64_t>({fast.d.y, fast.d.m, fast.d.d, fast.d.c, fast.d.w,
-							 fast.d.b, fast.d.flags, fast.t.h, fast.t.m, fast.t.s,
-							 fast.t.ns, fast.t.flags, fast.sexy, fast.zone_off,
-							 fast.zone_given}),
-				  std::vector<int64_t>({slow.d.y, slow.d.m, slow.d.d, slow.d.c, slow.d.w,
-							 slow.d.b, slow.d.flags, slow.t.h, slow.t.m, slow.t.s,
-							 slow.t.ns, slow.t.flags, slow.sexy, slow.zone_off,
-							 slow.zone_given}));
-		}
-	}
-	// formats that read came up often
-	EXPECT_GT(fast_ok, 2000);
+	const int read = same_as_general_walk(
+		mix, pool, 40000,
+		[&mix](const char *fmt) {
+			const int s = mix.pick(86400);
+			return strfdt(fmt, ymdhms(1590U + (unsigned)mix.pick(2520), 1U + (unsigned)mix.pick(12),
+						  1U + (unsigned)mix.pick(28), (unsigned)s / 3600U,
+						  (unsigned)s / 60U % 60U, (unsigned)s % 60U));
+		},
+		[](const char *text, const char *fmt, int plain) {
+			strpdt_card_t c{};
+			const char *end = text;
+			if (__strpdt_fmt(&c, &end, fmt, plain) < 0) {
+				return std::vector<int64_t>{};
+			}
+			return std::vector<int64_t>{end - text, c.d.y, c.d.m, c.d.d, c.d.c, c.d.w, c.d.b,
+						    c.d.flags, c.t.h, c.t.m, c.t.s, c.t.ns, c.t.flags,
+						    c.sexy, c.zone_off, c.zone_given};
+		});
+	// texts that read and texts that do not both came up often
+	EXPECT_GT(read, 2000);
+	EXPECT_LT(read, 38000);
 }
 
 TEST(DtTextNames, DefaultFormats)

@@ -3,7 +3,10 @@
 #ifndef KALVO_TESTS_FORMAT_MIX_H
 #define KALVO_TESTS_FORMAT_MIX_H
 
+#include <gtest/gtest.h>
+
 #include <cstddef>
+#include <cstdint>
 #include <random>
 #include <string>
 #include <vector>
@@ -53,5 +56,29 @@ public:
 private:
 	std::mt19937 rng_;
 };
+
+// Over N formats from POOL and texts TEXT_OF(format), damaged: READ(text,
+// format, plain) must give the same record whether or not it may take the
+// walk of plain formats (PLAIN 1 or 0).  A record lists what was read and
+// where reading ended, and is empty when reading failed.  Returns how many
+// texts read, so that callers can check that both outcomes came up.
+template <typename TextOf, typename Read>
+int same_as_general_walk(FormatMix &mix, const std::vector<const char *> &pool, int n,
+			 TextOf text_of, Read read)
+{
+	int ok = 0;
+	for (int i = 0; i < n; i++) {
+		const std::string fmt = mix.format(pool);
+		const std::string text = mix.damage(text_of(fmt.c_str()));
+		const std::vector<int64_t> fast = read(text.c_str(), fmt.c_str(), 1);
+		const std::vector<int64_t> general = read(text.c_str(), fmt.c_str(), 0);
+		if (fast != general) {
+			ADD_FAILURE() << "\"" << text << "\" with \"" << fmt << "\"";
+			return ok;
+		}
+		ok += !fast.empty();
+	}
+	return ok;
+}
 
 #endif

@@ -9,15 +9,9 @@
 
 #include <kalvo/time-core.h>
 
-namespace {
+#include "time-hms.h"
 
-std::string hms(dt_time_t t)
-{
-	char buf[32];
-	std::snprintf(buf, sizeof(buf), "%02u:%02u:%02u.%09u", dt_t_hour(t), dt_t_min(t),
-		      dt_t_sec(t), (unsigned)dt_t_ns(t));
-	return buf;
-}
+namespace {
 
 TEST(TimeCoreLayout, FieldsAndOrder)
 {

@@ -9,19 +9,12 @@
 #include <vector>
 
 #include "time-text-internal.h"
-#include "token-internal.h"
 #include "format-mix.h"
 #include <kalvo/token.h>
 
-namespace {
+#include "time-hms.h"
 
-std::string hms(dt_time_t t)
-{
-	char buf[32];
-	std::snprintf(buf, sizeof(buf), "%02u:%02u:%02u.%09u", dt_t_hour(t), dt_t_min(t),
-		      dt_t_sec(t), (unsigned)dt_t_ns(t));
-	return buf;
-}
+namespace {
 
 struct tm tm_of(int secs)
 {
@@ -131,36 +124,28 @@ TEST(TimeTextRead, PlainFormatsReadAsTheGeneralWalk)
 	const std::vector<const char *> pool = {"%T", "%T", "%H", "%M", "%S", ":", ":", " ", "T",
 						".", "%N", "%I", "%p", "%-H", "%%", "%n", "%"};
 	FormatMix mix(20161231);
-	int plain_read = 0;
-	for (int i = 0; i < 40000; i++) {
-		const std::string fmt = mix.format(pool);
-		const int s = mix.pick(86400);
-		const dt_time_t t = dt_t_make((unsigned)s / 3600U, (unsigned)s / 60U % 60U,
-					      (unsigned)(s % 60 + (mix.pick(50) == 0)), 0);
-		char buf[64];
-		dt_strft(buf, sizeof buf, fmt.c_str(), t);
-		const std::string text = mix.damage(buf);
-		SCOPED_TRACE("\"" + text + "\" with \"" + fmt + "\"");
-		strpt_card_t fast{}, slow{};
-		const char *fast_end = text.c_str(), *slow_end = text.c_str();
-		const int fast_rc = __strpt_fmt(&fast, &fast_end, fmt.c_str(), 1);
-		const int slow_rc = __strpt_fmt(&slow, &slow_end, fmt.c_str(), 0);
-		ASSERT_EQ(fast_rc, slow_rc);
-		if (fast_rc == 0) {
-			ASSERT_EQ(fast_end, slow_end);
-			ASSERT_EQ(__guess_ttyp(&fast), __guess_ttyp(&slow));
-			ASSERT_EQ(std::vector<int32_t>({fast.h, fast.m, fast.s, fast.ns, fast.flags}),
-				  std::vector<int32_t>({slow.h, slow.m, slow.s, slow.ns, slow.flags}));
-		}
-		strpt_card_t probe{};
-		const char *probe_end = text.c_str();
-		plain_read += __tok_walk_plain(&probe_end, fmt.c_str(), [&probe](char l, const char **p) {
-			return __strpt_plain(&probe, l, p);
-		}) == 0;
-	}
-	// both kinds of format and text came up often
-	EXPECT_GT(plain_read, 2000);
-	EXPECT_LT(plain_read, 35000);
+	const int read = same_as_general_walk(
+		mix, pool, 40000,
+		[&mix](const char *fmt) {
+			const int s = mix.pick(86400);
+			char buf[64];
+			dt_strft(buf, sizeof buf, fmt,
+				 dt_t_make((unsigned)s / 3600U, (unsigned)s / 60U % 60U,
+					   (unsigned)(s % 60 + (mix.pick(50) == 0)), 0));
+			return std::string(buf);
+		},
+		[](const char *text, const char *fmt, int plain) {
+			strpt_card_t c{};
+			const char *end = text;
+			if (__strpt_fmt(&c, &end, fmt, plain) < 0) {
+				return std::vector<int64_t>{};
+			}
+			return std::vector<int64_t>{end - text, (int64_t)__guess_ttyp(&c), c.h, c.m, c.s,
+						    c.ns, c.flags};
+		});
+	// texts that read and texts that do not both came up often
+	EXPECT_GT(read, 2000);
+	EXPECT_LT(read, 38000);
 }
 
 struct PrintCase {
