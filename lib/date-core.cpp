@@ -781,7 +781,7 @@ dt_ymcw_t dt_conv_to_ymcw(dt_date_t d)
 	return date_to_dn(d, &dn) ? payload_of_dn(DT_YMCW, dn) : 0U;
 }
 
-dt_ywd_t dt_conv_to_ywd(dt_date_t d)
+static inline dt_ywd_t conv_to_ywd(dt_date_t d)
 {
 	uint32_t p = dt_date_payload(d);
 	unsigned y;
@@ -804,6 +804,11 @@ dt_ywd_t dt_conv_to_ywd(dt_date_t d)
 	}
 	int64_t dn;
 	return date_to_dn(d, &dn) ? payload_of_dn(DT_YWD, dn) : 0U;
+}
+
+dt_ywd_t dt_conv_to_ywd(dt_date_t d)
+{
+	return conv_to_ywd(d);
 }
 
 dt_yd_t dt_conv_to_yd(dt_date_t d)
@@ -875,7 +880,7 @@ dt_date_t dt_dconv(dt_dtyp_t target, dt_date_t d)
 		p = dt_date_typ(d) == DT_BIZDA ? bizda_from_start(d) : 0U;
 		break;
 	case DT_YWD:
-		p = dt_conv_to_ywd(d);
+		p = conv_to_ywd(d);
 		break;
 	case DT_YD:
 		p = dt_conv_to_yd(d);

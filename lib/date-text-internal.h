@@ -54,6 +54,14 @@ typedef int (*strpd_field_t)(void *card, const char *sp, dt_spec_t s, const char
  * FIELD followed by their suffixes.  0 with *SP and *FP where reading
  * stopped, or -1 on a mismatch or a failed field. */
 int __strpd_walk(void *card, const char **sp, const char **fp, strpd_field_t field);
+/* One field of the plain specifier "%" LETTER (Y, m, d or F) of its full
+ * width at *SP: 0 with the field in CARD and *SP behind it, or -1 when the
+ * general reader has to decide (nothing changed). */
+int __strpd_plain(strpd_card_t *card, char letter, const char **sp);
+/* Read the text at *SP with the format FMT (names already translated) into
+ * CARD, which is zero: 0 with *SP where reading stopped, or -1.  PLAIN
+ * tries the walk of plain formats first, which reads the same. */
+int __strpd_fmt(strpd_card_t *card, const char **sp, const char *fmt, int plain);
 /* The date a card describes; 0 when the year is not positive. */
 dt_date_t __guess_dtyp(const strpd_card_t *card);
 

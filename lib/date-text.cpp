@@ -83,7 +83,7 @@ inline void put_digits(char *p, uint32_t v, unsigned width)
 // A bounded decimal field into *V; -1 when missing or out of range.
 inline int read_lim(const char **p, int32_t lo, int32_t hi, int32_t *v)
 {
-	const int32_t x = strtoi_lim(*p, p, lo, hi);
+	const int32_t x = __strtoi_lim(*p, p, lo, hi);
 
 	if (x < 0) {
 		return -1;
@@ -222,7 +222,8 @@ inline int read_everyday(const char *p, strpd_card_t *c)
 // becomes the month's last day and flags the date.
 inline dt_date_t ymd_date(int32_t y, int32_t m, int32_t d)
 {
-	const int32_t ml = month_ok(m) ? month_days(y, m) : 0;
+	/* every month has at least 28 days; a month outside 1-12 has none */
+	const int32_t ml = !month_ok(m) ? 0 : d > 28 ? month_days(y, m) : 28;
 	const bool fix = d > ml;
 
 	return dt_make_date(DT_YMD, dt_make_ymd((unsigned)y, (unsigned)m, (unsigned)(fix ? ml : d))) |
@@ -410,7 +411,7 @@ int __strpd_card(strpd_card_t *c, const char *sp, dt_spec_t s, const char **ep)
 		if (dt_spec_bizda(s)) {
 			rc = read_lim(&p, 0, 23, &c->b);
 		} else {
-			const int32_t v = padstrtoi_lim(p, &p, 0, 31);
+			const int32_t v = __padstrtoi_lim(p, &p, 0, 31);
 			rc = v < 0 ? -1 : 0;
 			c->d = v < 0 ? c->d : v;
 		}
@@ -617,7 +618,49 @@ int __strpd_std(strpd_card_t *c, const char *str, const char **ep)
 	return 0;
 }
 
-dt_date_t __guess_dtyp(const strpd_card_t *c)
+namespace {
+
+inline int strpd_plain(strpd_card_t *c, char letter, const char **sp)
+{
+	const char *p = *sp;
+	int32_t y, m, d;
+
+	switch (letter) {
+	case 'Y':
+		return __fixed_field(sp, 4, kYearMin, kYearMax, &c->y);
+	case 'm':
+		return __fixed_field(sp, 2, 0, 12, &c->m);
+	case 'd':
+		return __fixed_field(sp, 2, 0, 31, &c->d);
+	case 'F':
+		/* the year, any character, the month, any character, the day */
+		if (__fixed_field(&p, 4, kYearMin, kYearMax, &y) < 0 || *p++ == '\0' ||
+		    __fixed_field(&p, 2, 0, 12, &m) < 0 || *p++ == '\0' ||
+		    __fixed_field(&p, 2, 0, 31, &d) < 0) {
+			return -1;
+		}
+		c->y = y;
+		c->m = m;
+		c->d = d;
+		*sp = p;
+		return 0;
+	default:
+		return -1;
+	}
+}
+
+inline int strpd_fmt(strpd_card_t *card, const char **sp, const char *fmt, int plain)
+{
+	if (plain && __tok_walk_plain(sp, fmt, [card](char letter, const char **p) {
+		    return strpd_plain(card, letter, p);
+	    }) == 0) {
+		return 0;
+	}
+	*card = strpd_card_t{};
+	return __strpd_walk(card, sp, &fmt, strpd_field);
+}
+
+inline dt_date_t guess_dtyp(const strpd_card_t *c)
 {
 	const int32_t y = c->y;
 
@@ -656,6 +699,23 @@ dt_date_t __guess_dtyp(const strpd_card_t *c)
 		(unsigned)c->w));
 }
 
+}  // namespace
+
+int __strpd_plain(strpd_card_t *c, char letter, const char **sp)
+{
+	return strpd_plain(c, letter, sp);
+}
+
+int __strpd_fmt(strpd_card_t *card, const char **sp, const char *fmt, int plain)
+{
+	return strpd_fmt(card, sp, fmt, plain);
+}
+
+dt_date_t __guess_dtyp(const strpd_card_t *c)
+{
+	return guess_dtyp(c);
+}
+
 dt_date_t dt_strpd(const char *str, const char *fmt, const char **ep)
 {
 	strpd_card_t card{};
@@ -670,12 +730,15 @@ dt_date_t dt_strpd(const char *str, const char *fmt, const char **ep)
 			sp = str + 10;
 		} else if (fmt == nullptr) {
 			if (__strpd_std(&card, str, &sp) == 0) {
-				res = __guess_dtyp(&card);
+				res = guess_dtyp(&card);
 			}
 		} else {
-			__trans_dfmt(&fmt);
-			if (__strpd_walk(&card, &sp, &fmt, strpd_field) == 0) {
-				res = __guess_dtyp(&card);
+			if (*fmt != '%') {
+				/* a format that starts with a specifier is no name */
+				__trans_dfmt(&fmt);
+			}
+			if (strpd_fmt(&card, &sp, fmt, 1) == 0) {
+				res = guess_dtyp(&card);
 			}
 		}
 	}

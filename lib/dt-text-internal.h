@@ -20,6 +20,10 @@ typedef struct {
 /* One field of specifier S at SP into CARD: 0 and *EP behind it, or -1
  * with *EP = SP. */
 int __strpdt_card(strpdt_card_t *card, const char *sp, dt_spec_t s, const char **ep);
+/* Read the text at *SP with the whole format FMT (names already
+ * translated) into CARD, which is zero: 0 with *SP behind what was read, or
+ * -1.  PLAIN tries the walk of plain formats first, which reads the same. */
+int __strpdt_fmt(strpdt_card_t *card, const char **sp, const char *fmt, int plain);
 /* Print one field of specifier S from CARD, the date word D (0 for a bare
  * time) and the time word T; returns the characters written. */
 size_t __strfdt_card(char *buf, size_t bsz, dt_spec_t s, strpdt_card_t *card, dt_date_t d,

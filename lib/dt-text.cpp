@@ -9,7 +9,7 @@
 #include "calendar-kernel.h"
 #include "date-core-internal.h"
 #include "strops-internal.h"
-#include <kalvo/token.h>
+#include "token-internal.h"
 
 const char ymdhms_dflt[] = "%FT%T";
 const char ymcwhms_dflt[] = "%Y-%m-%c-%wT%T";
@@ -344,7 +344,7 @@ int32_t try_zone(const char *str, const char **ep)
 	if (*p != '+' && *p != '-') {
 		return 0;
 	}
-	const int32_t h = strtoi_lim(p + 1, &q, 0, 14);
+	const int32_t h = __strtoi_lim(p + 1, &q, 0, 14);
 	if (h < 0 || q - p < 3) {
 		return 0;
 	}
@@ -353,7 +353,7 @@ int32_t try_zone(const char *str, const char **ep)
 	q = p + (*p == ':');
 	if (__is_digit(*q)) {
 		const char *r;
-		const int32_t m = strtoi_lim(q, &r, 0, 59);
+		const int32_t m = __strtoi_lim(q, &r, 0, 59);
 		if (m < 0 || r - q != 2) {
 			/* a broken minute field makes no suffix at all */
 			return 0;
@@ -361,7 +361,7 @@ int32_t try_zone(const char *str, const char **ep)
 		off += m * 60;
 		p = r;
 		q = p + (*p == ':');
-		const int32_t s = __is_digit(*q) ? strtoi_lim(q, &r, 0, 59) : -1;
+		const int32_t s = __is_digit(*q) ? __strtoi_lim(q, &r, 0, 59) : -1;
 		if (s >= 0 && r - q == 2) {
 			off += s;
 			p = r;
@@ -450,6 +450,18 @@ int __strpdt_card(strpdt_card_t *card, const char *sp, dt_spec_t s, const char *
 	}
 }
 
+int __strpdt_fmt(strpdt_card_t *card, const char **sp, const char *fmt, int plain)
+{
+	if (plain && __tok_walk_plain(sp, fmt, [card](char letter, const char **p) {
+		    return __strpt_plain(&card->t, letter, p) == 0 ? 0
+								    : __strpd_plain(&card->d, letter, p);
+	    }) == 0) {
+		return 0;
+	}
+	*card = strpdt_card_t{};
+	return __strpd_walk(card, sp, &fmt, strpdt_field) == 0 && *fmt == '\0' ? 0 : -1;
+}
+
 dt_dt_t dt_strpdt(const char *str, const char *fmt, const char **ep)
 {
 	dt_dt_t res{};
@@ -460,12 +472,13 @@ dt_dt_t dt_strpdt(const char *str, const char *fmt, const char **ep)
 	} else if (fmt == nullptr) {
 		res = __strpdt_std(str, &sp);
 	} else {
-		const int enc = __trans_dtfmt(&fmt);
+		/* a format that starts with a specifier is no name */
+		const int enc = *fmt == '%' ? 0 : __trans_dtfmt(&fmt);
 		if (enc >= DT_JDN) {
 			res = strp_daynum(str, enc, &sp);
 		} else {
 			strpdt_card_t card{};
-			if (__strpd_walk(&card, &sp, &fmt, strpdt_field) == 0 && *fmt == '\0') {
+			if (__strpdt_fmt(&card, &sp, fmt, 1) == 0) {
 				res = strpdt_build(&card);
 			}
 		}

@@ -30,6 +30,61 @@ static inline int __take_char(const char **sp, char want)
 	return 0;
 }
 
+/* Decimal positions of a field bounded by HI: the digits of max(HI, 10).
+ * Comparisons rather than a loop, so that a constant HI folds away. */
+static inline unsigned __lim_positions(int32_t hi)
+{
+	return 2U + (hi >= 100) + (hi >= 1000) + (hi >= 10000) + (hi >= 100000) +
+		(hi >= 1000000) + (hi >= 10000000) + (hi >= 100000000) + (hi >= 1000000000);
+}
+
+/* Read at most NPOS digits at SP as strtoi_lim does; STR is where the field
+ * (with any padding) started and where *EP goes when no digit is there. */
+static inline int32_t __lim_digits(const char *str, const char *sp, const char **ep,
+				   int32_t lo, int32_t hi, unsigned npos)
+{
+	int64_t v = 0;
+	const char *p = sp;
+
+	for (; npos > 0 && __is_digit(*p); npos--) {
+		v = v * 10 + (*p++ - '0');
+		if (v > hi) {
+			break;
+		}
+	}
+	if (ep != NULL) {
+		*ep = p == sp ? str : p;
+	}
+	if (p == sp) {
+		return -1;
+	}
+	return v < lo || v > hi ? -2 : (int32_t)v;
+}
+
+/* strtoi_lim, inline for the readers, where the bounds are constants. */
+static inline int32_t __strtoi_lim(const char *str, const char **ep, int32_t lo, int32_t hi)
+{
+	return __lim_digits(str, str, ep, lo, hi, __lim_positions(hi));
+}
+
+/* padstrtoi_lim, inline for the readers. */
+static inline int32_t __padstrtoi_lim(const char *str, const char **ep, int32_t lo, int32_t hi)
+{
+	unsigned npos = __lim_positions(hi);
+	const char *sp = str;
+
+	for (; npos > 0 && *sp == ' '; npos--) {
+		sp++;
+	}
+	if (npos == 0 || !__is_digit(*sp)) {
+		if (ep != NULL) {
+			*ep = sp;
+		}
+		return -1;
+	}
+	return __lim_digits(str, sp, ep, lo, hi, npos);
+}
+
 /* Copy N characters of S into BUF, cut to BSZ; returns the characters
  * copied. */
 static inline size_t __put_str(char *buf, size_t bsz, const char *s, size_t n)

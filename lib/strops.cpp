@@ -18,38 +18,6 @@ inline void set_end(const char **ep, const char *p)
 	}
 }
 
-// Decimal positions of a field bounded by HI: the digits of max(HI, 10).
-unsigned lim_positions(int32_t hi)
-{
-	unsigned n = 1;
-	for (int32_t v = hi < 10 ? 10 : hi; v >= 10; v /= 10) {
-		n++;
-	}
-	return n;
-}
-
-// Read at most NPOS digits at SP; STR is where the field (with any padding)
-// started and where *EP goes when no digit is there.
-int32_t lim_digits(const char *str, const char *sp, const char **ep,
-		   int32_t lo, int32_t hi, unsigned npos)
-{
-	int64_t v = 0;
-	const char *p = sp;
-
-	for (; npos > 0 && __is_digit(*p); npos--) {
-		v = v * 10 + (*p++ - '0');
-		if (v > hi) {
-			break;
-		}
-	}
-	if (p == sp) {
-		set_end(ep, str);
-		return -1;
-	}
-	set_end(ep, p);
-	return v < lo || v > hi ? -2 : (int32_t)v;
-}
-
 // Signed reading for both widths: the accumulator starts at the type's
 // minimum, which ten times is zero in unsigned arithmetic, so the first digit
 // replaces it and "no digit" leaves the sentinel.
@@ -138,22 +106,12 @@ inline bool xset_has(char c)
 
 int32_t strtoi_lim(const char *str, const char **ep, int32_t lo, int32_t hi)
 {
-	return lim_digits(str, str, ep, lo, hi, lim_positions(hi));
+	return __strtoi_lim(str, ep, lo, hi);
 }
 
 int32_t padstrtoi_lim(const char *str, const char **ep, int32_t lo, int32_t hi)
 {
-	unsigned npos = lim_positions(hi);
-	const char *sp = str;
-
-	for (; npos > 0 && *sp == ' '; npos--) {
-		sp++;
-	}
-	if (npos == 0 || !__is_digit(*sp)) {
-		set_end(ep, sp);
-		return -1;
-	}
-	return lim_digits(str, sp, ep, lo, hi, npos);
+	return __padstrtoi_lim(str, ep, lo, hi);
 }
 
 int32_t strtoi32(const char *str, const char **ep)

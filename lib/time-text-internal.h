@@ -32,6 +32,16 @@ int __strpt_card(strpt_card_t *card, const char *sp, dt_spec_t s, const char **e
 
 /* Print the field of specifier S from CARD into BUF of BSZ bytes (no
  * terminator); returns the characters written. */
+/* One field of the plain specifier "%" LETTER (H, M, S or T) of its full
+ * width at *SP: 0 with the field in CARD and *SP behind it, or -1 when the
+ * general reader has to decide (nothing changed). */
+int __strpt_plain(strpt_card_t *card, char letter, const char **sp);
+
+/* Read the text at *SP with the format FMT (names already translated) into
+ * CARD, which is zero: 0 with *SP where reading stopped, or -1.  PLAIN
+ * tries the walk of plain formats first, which reads the same. */
+int __strpt_fmt(strpt_card_t *card, const char **sp, const char *fmt, int plain);
+
 size_t __strft_card(char *buf, size_t bsz, dt_spec_t s, const strpt_card_t *card);
 
 /* The time a card describes, or 0 when it gives no clock field or a

@@ -15,12 +15,22 @@ namespace {
 int read_field(strpt_card_t *c, int32_t *v, uint8_t flag, const char **sp,
 	       int32_t lo, int32_t hi)
 {
-	const int32_t x = strtoi_lim(*sp, sp, lo, hi);
+	const int32_t x = __strtoi_lim(*sp, sp, lo, hi);
 
 	if (x < 0) {
 		return -1;
 	}
 	*v = x;
+	c->flags |= flag;
+	return 0;
+}
+
+// A two-digit field 0-HI into *V, marked given.
+int fixed_field(strpt_card_t *c, int32_t *v, uint8_t flag, const char **sp, int32_t hi)
+{
+	if (__fixed_field(sp, 2, 0, hi, v) < 0) {
+		return -1;
+	}
 	c->flags |= flag;
 	return 0;
 }
@@ -41,7 +51,7 @@ int read_hms(strpt_card_t *c, const char **sp)
 int read_nsec(strpt_card_t *c, const char **sp)
 {
 	const char *start = *sp;
-	int32_t x = strtoi_lim(start, sp, 0, 999999999);
+	int32_t x = __strtoi_lim(start, sp, 0, 999999999);
 
 	if (x < 0) {
 		return -1;
@@ -124,6 +134,35 @@ int __strpt_card(strpt_card_t *card, const char *sp, dt_spec_t s, const char **e
 	return rc;
 }
 
+int __strpt_plain(strpt_card_t *card, char letter, const char **sp)
+{
+	const char *p = *sp;
+	int32_t h, m, s;
+
+	switch (letter) {
+	case 'H':
+		return fixed_field(card, &card->h, STRPT_HOUR, sp, 23);
+	case 'M':
+		return fixed_field(card, &card->m, STRPT_MIN, sp, 59);
+	case 'S':
+		return fixed_field(card, &card->s, STRPT_SEC, sp, 60);
+	case 'T':
+		if (__fixed_field(&p, 2, 0, 23, &h) < 0 || *p++ != ':' ||
+		    __fixed_field(&p, 2, 0, 59, &m) < 0 || *p++ != ':' ||
+		    __fixed_field(&p, 2, 0, 60, &s) < 0) {
+			return -1;
+		}
+		card->h = h;
+		card->m = m;
+		card->s = s;
+		card->flags |= STRPT_HOUR | STRPT_MIN | STRPT_SEC;
+		*sp = p;
+		return 0;
+	default:
+		return -1;
+	}
+}
+
 size_t __strft_card(char *buf, size_t bsz, dt_spec_t s, const strpt_card_t *card)
 {
 	switch (dt_spec_kind(s)) {
@@ -172,6 +211,19 @@ dt_time_t __guess_ttyp(const strpt_card_t *card)
 			 (uint32_t)card->ns);
 }
 
+int __strpt_fmt(strpt_card_t *card, const char **sp, const char *fmt, int plain)
+{
+	if (plain && __tok_walk_plain(sp, fmt, [card](char letter, const char **p) {
+		    return __strpt_plain(card, letter, p);
+	    }) == 0) {
+		return 0;
+	}
+	*card = strpt_card_t{};
+	return __tok_walk(sp, &fmt, [card](dt_spec_t s, const char **p) {
+		return __strpt_card(card, *p, s, p);
+	});
+}
+
 dt_time_t dt_strpt(const char *str, const char *fmt, const char **ep)
 {
 	strpt_card_t card{};
@@ -179,10 +231,7 @@ dt_time_t dt_strpt(const char *str, const char *fmt, const char **ep)
 	dt_time_t res = 0;
 
 	__trans_tfmt(&fmt);
-	const int rc = __tok_walk(&sp, &fmt, [&card](dt_spec_t s, const char **p) {
-		return __strpt_card(&card, *p, s, p);
-	});
-	if (rc == 0) {
+	if (__strpt_fmt(&card, &sp, fmt, 1) == 0) {
 		res = __guess_ttyp(&card);
 	}
 	if (ep != nullptr) {

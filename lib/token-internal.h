@@ -45,6 +45,14 @@ inline int __tok_walk(const char **sp, const char **fp, F field)
 	const char *f = *fp, *fnext;
 
 	for (; *f && **sp; f = fnext) {
+		if (*f != '%') {
+			/* a literal character, without the specifier scan */
+			if (__take_char(sp, *f) < 0) {
+				return -1;
+			}
+			fnext = f + 1;
+			continue;
+		}
 		const dt_spec_t s = __tok_spec(f, &fnext);
 		const char lit = __tok_char(f, s);
 
@@ -53,6 +61,68 @@ inline int __tok_walk(const char **sp, const char **fp, F field)
 		}
 	}
 	*fp = f;
+	return 0;
+}
+
+/* The walk of __tok_walk for the common formats: literal characters and
+ * plain specifiers "%" LETTER (no modifier, no suffix).  PLAIN(LETTER, SP)
+ * reads one field exactly as the general reader would, or returns -1 when
+ * it cannot tell (a character that is no letter it knows, text not of the
+ * field's full width, a value out of range).  0 with *SP behind the text
+ * when the whole format matched; -1 sends the caller to the general walk,
+ * from the start and with a fresh card. */
+template <typename F>
+inline int __tok_walk_plain(const char **sp, const char *fmt, F plain)
+{
+	const char *s = *sp;
+
+	for (const char *f = fmt; *f != '\0';) {
+		if (*f != '%') {
+			if (*s != *f) {
+				return -1;
+			}
+			s++;
+			f++;
+			continue;
+		}
+		const char c = f[1];
+		/* a following "t", "b" or "B" may be a suffix ("th", business
+		 * days); PLAIN knows no modifier and no "%s" (of "%s%N") */
+		if (c == '\0' || f[2] == 't' || f[2] == 'b' || f[2] == 'B' || plain(c, &s) < 0) {
+			return -1;
+		}
+		f += 2;
+	}
+	*sp = s;
+	return 0;
+}
+
+/* The N (1-4) decimal digits at P as a number; -1 unless all N are
+ * digits. */
+static inline int32_t __fixed_digits(const char *p, unsigned n)
+{
+	int32_t v = 0;
+
+	for (unsigned k = 0; k < n; k++) {
+		if (!__is_digit(p[k])) {
+			return -1;
+		}
+		v = v * 10 + (p[k] - '0');
+	}
+	return v;
+}
+
+/* A field of exactly N digits at *SP within LO-HI into *V, *SP moved
+ * behind it; -1 (nothing moved) otherwise. */
+static inline int __fixed_field(const char **sp, unsigned n, int32_t lo, int32_t hi, int32_t *v)
+{
+	const int32_t x = __fixed_digits(*sp, n);
+
+	if (x < lo || x > hi) {
+		return -1;
+	}
+	*v = x;
+	*sp += n;
 	return 0;
 }
 

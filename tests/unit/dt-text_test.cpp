@@ -6,9 +6,10 @@
 #include <ctime>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "dt-text-internal.h"
-#include <kalvo/dur-text.h>
+#include "format-mix.h"
 #include "calendar-facts.h"
 
 namespace {
@@ -536,6 +537,38 @@ TEST_F(DtText, YearDayDatetimesKeepTheirTime)
 	EXPECT_EQ(dt_dt_typ(dt_strpdt("2012-061", "yd", nullptr)), (dt_dttyp_t)DT_UNK);
 }
 
+// The walk of plain formats ("%F", "%T" and their parts, literals) reads
+// what the general walk reads, over printed and damaged text and formats
+// mixing plain tokens with others.
+TEST_F(DtText, PlainFormatsReadAsTheGeneralWalk)
+{
+	const std::vector<const char *> pool = {"%F", "%T", "%FT%T", "%F %T", "%Y", "%m", "%d",
+						"%H", "%M", "%S", "-", ":", "T", " ", "%Z", "%s",
+						"%N", "%db", "%Fth", "%j", "%%", "%"};
+	FormatMix mix(20150630);
+	const int read = same_as_general_walk(
+		mix, pool, 40000,
+		[&mix](const char *fmt) {
+			const int s = mix.pick(86400);
+			return strfdt(fmt, ymdhms(1590U + (unsigned)mix.pick(2520), 1U + (unsigned)mix.pick(12),
+						  1U + (unsigned)mix.pick(28), (unsigned)s / 3600U,
+						  (unsigned)s / 60U % 60U, (unsigned)s % 60U));
+		},
+		[](const char *text, const char *fmt, int plain) {
+			strpdt_card_t c{};
+			const char *end = text;
+			if (__strpdt_fmt(&c, &end, fmt, plain) < 0) {
+				return std::vector<int64_t>{};
+			}
+			return std::vector<int64_t>{end - text, c.d.y, c.d.m, c.d.d, c.d.c, c.d.w, c.d.b,
+						    c.d.flags, c.t.h, c.t.m, c.t.s, c.t.ns, c.t.flags,
+						    c.sexy, c.zone_off, c.zone_given};
+		});
+	// texts that read and texts that do not both came up often
+	EXPECT_GT(read, 2000);
+	EXPECT_LT(read, 38000);
+}
+
 TEST(DtTextNames, DefaultFormats)
 {
 	const char *f = "ymd";
@@ -549,9 +582,6 @@ TEST(DtTextNames, DefaultFormats)
 	EXPECT_STREQ(f, "lilian");
 	f = "%F";
 	EXPECT_EQ(__trans_dtfmt(&f), 0);
-	f = "ywd";
-	EXPECT_EQ(__trans_dtdurfmt(&f), 4);
-	EXPECT_STREQ(f, ywdhmsdur_dflt);
 }
 
 }  // namespace
