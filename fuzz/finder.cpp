@@ -1,5 +1,5 @@
 // Fuzz target: finding dates inside lines with a needle built from the
-// input formats, in a zone given by its specification (a zone name or a
+// input formats, in a zone given by its text (a zone name or a
 // map code).
 //
 // Input: one control byte (bits 0-1: the number of formats), then ZONE \0

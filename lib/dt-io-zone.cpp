@@ -1,4 +1,4 @@
-// dt-io-zone: zone specifications resolved to opened zones, through
+// dt-io-zone: zone texts resolved to opened zones, through
 // compiled zone maps when they name one, with every map and zone cached by
 // name for the life of the process.
 #include "dt-io-zone-internal.h"

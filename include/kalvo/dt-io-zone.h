@@ -1,7 +1,7 @@
 /* dt-io-zone: zones by name, or by a code of a compiled zone map, opened
  * once per process and kept until dt_io_clear_zones.
  *
- * A zone specification is a zone name (relative to the zoneinfo directory,
+ * A zone text is a zone name (relative to the zoneinfo directory,
  * an absolute path, or "UTC", "TAI", "GPS"), or MAP:CODE: the code CODE of
  * the compiled map MAP.zdxcc, searched in the directory named by the
  * environment variable ZONEDEX_DIR, or in the built-in map directory when

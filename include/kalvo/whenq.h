@@ -79,7 +79,7 @@ struct whenq_s {
  * "whenq-parser: syntax error" (or "memory exhausted") on standard error,
  * while a bare number where no numeric field is named ("2012", "%a<3")
  * fails silently.  Each call is independent of the previous ones.
- * Example: whenq_parse(&t, "%Y<2012", 7) gives a leaf with the spec of
+ * Example: whenq_parse(&t, "%Y<2012", 7) gives a leaf with the dt_spec_t of
  * "%Y", OP_LT and the value 2012. */
 DT_EXPORT int whenq_parse(whenq_t *result, const char *text, size_t len);
 

@@ -1,6 +1,6 @@
 // snapto: rounds a date or datetime, given on the command line or found in
 // the lines of standard input, to the next or previous occurrence of
-// rounding specifications.
+// rounding rules.
 
 #include <stdio_ext.h>
 #include <unistd.h>
@@ -48,7 +48,7 @@ bool fixed_up_p(dt_dt_t d)
 	return (d.d & DT_FIX_BIT) != 0U;
 }
 
-// The rounding specification just appended, checked against what its unit
+// The rounding rule just appended, checked against what its unit
 // admits; false (after the message) when it cannot be used.
 bool validate(const dt_dtdur_t &dur, const char *arg)
 {
@@ -150,7 +150,7 @@ bool minus_prefix(const char *p, int32_t sign)
 	return *p == '-' || (*p == '/' && p[1] == '-');
 }
 
-// Reads every rounding specification of ARG.
+// Reads every rounding rule of ARG.
 spec_read read_spec(run &r, const char *arg)
 {
 	do {
@@ -182,7 +182,7 @@ void no_spec(const char *arg)
 	serror("Error: cannot parse duration/rounding string `%s'", p);
 }
 
-// The value of the first argument, then the rounding specifications;
+// The value of the first argument, then the rounding rules;
 // *DATE is the argument holding the value, or null for the stream modes.
 bool read_arguments(run &r, const char **date)
 {
@@ -204,7 +204,7 @@ bool read_arguments(run &r, const char **date)
 				no_spec(pos[i]);
 				return false;
 			}
-			// not a specification: a value that will not read
+			// not a RNDSPEC: a value that will not read
 			*date = pos[i];
 			r.st.sign = 0;
 			r.st.cont = nullptr;

@@ -1,6 +1,6 @@
 // snapto's rounding engine.
 //
-// Named specifications set one element (month, weekday, day of the month,
+// Named rules set one element (month, weekday, day of the month,
 // business day, ISO week, hour, minute, second) and move the more
 // significant ones to the next (previous) occurrence; co-class ones move
 // the value to the next (previous) multiple of a unit. Dates in encodings

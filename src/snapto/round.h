@@ -1,21 +1,21 @@
-// snapto's rounding engine: rounding specifications applied to a datetime.
+// snapto's rounding engine: rounding rules applied to a datetime.
 #pragma once
 
 #include <cstddef>
 
 #include <kalvo/dt-core.h>
 
-// Units 1 and 2 of a rounding specification: a month name (the month in
+// Units 1 and 2 of a rounding rule: a month name (the month in
 // bits 6-9 of the count) and a weekday name (the weekday in bits 0-2).
 constexpr dt_durtyp_t SNAPTO_MONTH_NAME = DT_DUR_YMD;
 constexpr dt_durtyp_t SNAPTO_WDAY_NAME = DT_DUR_YMCW;
 
-// A rounding specification for a month or weekday name: upwards, or
+// A rounding rule for a month or weekday name: upwards, or
 // downwards when DOWN; co-class when COCL.
 dt_dtdur_t snapto_name_dur(dt_durtyp_t unit, unsigned value, bool down, bool cocl);
 
-// Applies the N specifications DURS, first to last, to D in its own wall
+// Applies the N rules DURS, first to last, to D in its own wall
 // clock and returns the result (invalid when rounding left the calendar's
-// range). With NEXT a value that already satisfies a specification still
+// range). With NEXT a value that already satisfies a rule still
 // moves to the strictly next (previous) occurrence.
 dt_dt_t snapto_round(dt_dt_t d, const dt_dtdur_t *durs, size_t n, bool next);

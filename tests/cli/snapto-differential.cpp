@@ -1,5 +1,5 @@
-// Runs snapto on seeded random datetimes, a stream of them per rounding
-// specification, and compares every line with the rounding computed here
+// Runs snapto on seeded random datetimes, a stream of them per
+// RNDSPEC, and compares every line with the rounding computed here
 // with std::chrono as the search for the nearest value of the wanted kind.
 // Then feeds streams at the reader's limits: 20,000 lines across the chunk
 // boundary, and a line longer than the reader's buffer.
@@ -266,7 +266,7 @@ rule months_of(int step, bool down)
 	};
 }
 
-// PREFIX, N and UNIT as one specification text, such as "/-15m".
+// PREFIX, N and UNIT as one RNDSPEC text, such as "/-15m".
 std::string numeral(const char *prefix, long n, const char *unit)
 {
 	char buf[32];

@@ -1,5 +1,5 @@
-// Zone specifications resolved by name and through compiled zone maps: the
-// caches, the map search path and its message, and hostile specifications.
+// Zone texts resolved by name and through compiled zone maps: the
+// caches, the map search path and its message, and hostile ones.
 #include <sys/stat.h>
 #include <unistd.h>
 
