@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "bissgen-args.h"
 #include <kalvo/date-core.h>
@@ -97,7 +98,7 @@ uint32_t hms_value(long t, long corr, long prev_corr)
 	return hms + (corr >= prev_corr ? 1 : 0);
 }
 
-void write_column(FILE *in, const column_spec &col, bool rows)
+void write_column(const std::string &list, const column_spec &col, bool rows)
 {
 	const char *name = col.name;
 	bool emitted = !(rows && (col.what == column::corr || col.what == column::hms));
@@ -124,12 +125,13 @@ void write_column(FILE *in, const column_spec &col, bool rows)
 			break;
 		}
 
-		std::rewind(in);
-		char *line = nullptr;
-		size_t cap = 0;
 		long last_corr = 0;
 		long prev_corr = 0;
-		while (getline(&line, &cap, in) >= 0) {
+		for (size_t at = 0, end; at < list.size(); at = end) {
+			end = list.find('\n', at);
+			end = end == std::string::npos ? list.size() : end + 1;
+			const std::string text = list.substr(at, end - at);
+			const char *line = text.c_str();
 			if (line[0] == '#' || line[0] == '\n') {
 				continue;
 			}
@@ -163,7 +165,6 @@ void write_column(FILE *in, const column_spec &col, bool rows)
 				prev_corr = e.corr;
 			}
 		}
-		std::free(line);
 
 		switch (col.what) {
 		case column::corr:
@@ -188,6 +189,27 @@ void write_column(FILE *in, const column_spec &col, bool rows)
 	std::printf("const size_t n%s = countof(%s);\n\n", name, name);
 }
 
+// Reads the whole list at PATH into LIST: every table walks it again, and
+// a pipe cannot be read twice. False, with errno set, when it cannot be
+// opened or read (a directory, say).
+bool read_list(const char *path, std::string *list)
+{
+	FILE *in = std::fopen(path, "r");
+	if (in == nullptr) {
+		return false;
+	}
+	char block[65536];
+	size_t n;
+	while ((n = std::fread(block, 1, sizeof(block), in)) > 0) {
+		list->append(block, n);
+	}
+	bool ok = !std::ferror(in);
+	int err = errno;
+	std::fclose(in);
+	errno = err;
+	return ok;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -200,7 +222,7 @@ int main(int argc, char *argv[])
 	if (args.nposargs == 0) {
 		std::fputs("LEAP-SECONDSS.LIST argument is mandatory\n", stderr);
 		status = 1;
-	} else if (FILE *in = std::fopen(args.posargs[0], "r"); in == nullptr) {
+	} else if (std::string list; !read_list(args.posargs[0], &list)) {
 		std::perror("Cannot parse file");
 		status = 1;
 	} else {
@@ -211,12 +233,11 @@ int main(int argc, char *argv[])
 			    "#if !defined countof\n# define countof(x)\t(sizeof(x) / sizeof(*x))\n#endif\t/* !countof */\n\n",
 			    args.posargs[0]);
 		for (const auto &col : columns) {
-			write_column(in, col, rows);
+			write_column(list, col, rows);
 		}
 		std::fputs("/* exported number of leap transitions */\nconst size_t nleaps = countof(leaps_corr);\n\n"
 			   "#endif  /* INCLUDED_bissgen_generated_def_ */\n",
 			   stdout);
-		std::fclose(in);
 	}
 	bissgen_free_args(&args);
 	return status;

@@ -585,8 +585,14 @@ int main(int argc, char *argv[])
 		ok = t.line(std::string_view(buf, static_cast<size_t>(len)));
 	}
 	std::free(buf);
+	// A directory opens but does not read: that is no usage text.
+	int read_err = std::ferror(in) ? errno : 0;
 	if (in != stdin) {
 		std::fclose(in);
+	}
+	if (ok && read_err != 0) {
+		std::fprintf(stderr, "cannot read file `%s': %s\n", argc > 1 ? argv[1] : "-", std::strerror(read_err));
+		return 1;
 	}
 	if (!ok) {
 		std::fprintf(stderr, "line %zu: cannot protect a name or positional text with unpaired brackets, "
