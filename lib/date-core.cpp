@@ -584,14 +584,15 @@ int dt_get_mday(dt_date_t d)
 dt_dow_t dt_get_wday(dt_date_t d)
 {
 	uint32_t p = dt_date_payload(d);
-	switch (dt_date_typ(d)) {
-	case DT_YMD: {
+	// ymd, the common case, before the dispatch
+	if (dt_date_typ(d) == DT_YMD) {
 		unsigned y = dt_ymd_y(p), m = dt_ymd_m(p);
 		if (y == 0U || !month_ok(m) || (m == 1U && dt_ymd_d(p) == 0U)) {
 			return DT_NODOW;
 		}
 		return (dt_dow_t)weekday_from_y0(days_from_civil((int)y, m, (int)dt_ymd_d(p)));
 	}
+	switch (dt_date_typ(d)) {
 	case DT_YMCW:
 		return (dt_dow_t)dt_ymcw_w(p);
 	case DT_BIZDA:
@@ -831,10 +832,7 @@ dt_yd_t dt_conv_to_yd(dt_date_t d)
 static inline dt_daisy_t conv_to_daisy(dt_date_t d)
 {
 	uint32_t p = dt_date_payload(d);
-	switch (dt_date_typ(d)) {
-	case DT_DAISY:
-		return daisy_ok(p) ? p : 0U;
-	case DT_YMD: {
+	if (dt_date_typ(d) == DT_YMD) {
 		unsigned y = dt_ymd_y(p), m = dt_ymd_m(p);
 		if (y < (unsigned)kDaisyYearMin || !month_ok(m)) {
 			return 0U;
@@ -842,6 +840,9 @@ static inline dt_daisy_t conv_to_daisy(dt_date_t d)
 		int64_t x = ymd_dn(p);
 		return x >= DT_DAISY_MIN && x <= DT_DAISY_MAX ? (uint32_t)x : 0U;
 	}
+	switch (dt_date_typ(d)) {
+	case DT_DAISY:
+		return daisy_ok(p) ? p : 0U;
 	default: {
 		int64_t dn;
 		return date_to_dn(d, &dn) ? payload_of_dn(DT_DAISY, dn) : 0U;
@@ -866,7 +867,11 @@ int __date_daycount(dt_date_t d, int64_t *n)
 
 dt_date_t dt_dconv(dt_dtyp_t target, dt_date_t d)
 {
-	d = dfixup(d);
+	// every conversion from ymd reads a day past the month's end as its
+	// last day already, so only the other encodings are fixed up first
+	if (dt_date_typ(d) != DT_YMD) {
+		d = dfixup(d);
+	}
 	uint32_t p;
 	switch (target) {
 	case DT_YMD:
@@ -1005,16 +1010,27 @@ inline dt_date_t unk_of(dt_date_t d)
 	return d & 0xFFFFFFF0U;
 }
 
+// Whether a ymd payload denotes a day: year, month and day set, the month
+// 1-12.
+inline bool ymd_ok(dt_ymd_t x)
+{
+	return dt_ymd_y(x) && month_ok(dt_ymd_m(x)) && dt_ymd_d(x);
+}
+
+// A ymd payload (ymd_ok) moved by n business days.
+inline dt_ymd_t ymd_add_b(dt_ymd_t x, int64_t n)
+{
+	return ymd_of_dn(add_bdays(ymd_dn(x), n));
+}
+
 // Adds n days, or n business days (bdays), to a date through its day number.
 dt_date_t add_days(dt_date_t d, int64_t n, bool bdays)
 {
 	int64_t dn;
 	uint32_t p = dt_date_payload(d);
-	if (dt_date_typ(d) == DT_YMD && dt_ymd_y(p) && month_ok(dt_ymd_m(p)) && dt_ymd_d(p)) {
+	if (dt_date_typ(d) == DT_YMD && ymd_ok(p)) {
 		// the common case without the dispatch of the general decoder
-		dn = ymd_dn(p);
-		dn = bdays ? add_bdays(dn, n) : dn + n;
-		return dt_date_set_payload(d, ymd_of_dn(dn));
+		return dt_date_set_payload(d, bdays ? ymd_add_b(p, n) : ymd_of_dn(ymd_dn(p) + n));
 	}
 	if (!date_to_dn(d, &dn)) {
 		return d;
@@ -1053,13 +1069,15 @@ extern "C" {
 
 dt_date_t dt_dadd_d(dt_date_t d, int n)
 {
+	uint32_t p = dt_date_payload(d);
+	// ymd, the common case, before the dispatch
+	if (dt_date_typ(d) == DT_YMD) {
+		return n != 0 ? dt_date_set_payload(d, ymd_add_d(p, n)) : d;
+	}
 	if (n == 0) {
 		return d;
 	}
-	uint32_t p = dt_date_payload(d);
 	switch (dt_date_typ(d)) {
-	case DT_YMD:
-		return dt_date_set_payload(d, ymd_add_d(p, n));
 	case DT_YMCW:
 	case DT_YWD:
 		return add_days(d, n, false);
@@ -1081,6 +1099,11 @@ dt_date_t dt_dadd_b(dt_date_t d, int n)
 {
 	if (n == 0) {
 		return d;
+	}
+	uint32_t p = dt_date_payload(d);
+	// ymd, the common case, before the dispatch
+	if (dt_date_typ(d) == DT_YMD && ymd_ok(p)) {
+		return dt_date_set_payload(d, ymd_add_b(p, n));
 	}
 	switch (dt_date_typ(d)) {
 	case DT_YMD:
