@@ -256,16 +256,30 @@ dt_date_t dt_dfixup(dt_date_t d)
 
 namespace {
 
+// Day of month of a ymd payload with its month in range; a day beyond the
+// month denotes the month's last day, as the fix-up reads it.
+inline unsigned ymd_mday(dt_ymd_t x)
+{
+	unsigned d = dt_ymd_d(x);
+	if (d > 28U) {
+		unsigned md = month_days(dt_ymd_y(x), dt_ymd_m(x));
+		d = d < md ? d : md;
+	}
+	return d;
+}
+
 // Day number of a ymd payload with year and month in range; a day beyond the
 // month denotes the month's last day, as the fix-up reads it.
 inline int64_t ymd_dn(dt_ymd_t x)
 {
-	unsigned y = dt_ymd_y(x), m = dt_ymd_m(x), d = dt_ymd_d(x);
-	if (d > 28U) {
-		unsigned md = month_days(y, m);
-		d = d < md ? d : md;
-	}
-	return days_from_civil((int)y, m, (int)d);
+	return days_from_civil((int)dt_ymd_y(x), dt_ymd_m(x), (int)ymd_mday(x));
+}
+
+// Whether a ymd payload denotes a day: year, month and day set, the month
+// 1-12.
+inline bool ymd_ok(dt_ymd_t x)
+{
+	return dt_ymd_y(x) && month_ok(dt_ymd_m(x)) && dt_ymd_d(x);
 }
 
 // Day of year of a ymd payload relative to its year, or 0 when the month is
@@ -789,12 +803,11 @@ static inline dt_ywd_t conv_to_ywd(dt_date_t d)
 	int yd;
 	switch (dt_date_typ(d)) {
 	case DT_YMD:
-		p = ymd_fixup(p);
-		yd = ymd_yday(p);
-		if (dt_ymd_d(p) == 0U || yd == 0) {
+		if (!ymd_ok(p)) {
 			return 0U;
 		}
 		y = dt_ymd_y(p);
+		yd = (int)(days_before_month(y, dt_ymd_m(p)) + ymd_mday(p));
 		p = ywd_of_yd(y, yd);
 		// the ISO year can leave the range that the calendar year stays in
 		return dt_ywd_y(p) ? p : 0U;
@@ -865,13 +878,26 @@ int __date_daycount(dt_date_t d, int64_t *n)
 	return 1;
 }
 
+static dt_date_t dconv_any(dt_dtyp_t target, dt_date_t d);
+
 dt_date_t dt_dconv(dt_dtyp_t target, dt_date_t d)
 {
-	// every conversion from ymd reads a day past the month's end as its
-	// last day already, so only the other encodings are fixed up first
-	if (dt_date_typ(d) != DT_YMD) {
-		d = dfixup(d);
+	// the common conversions of a ymd date, without fix-up and dispatch:
+	// they read a day past the month's end as its last day already
+	if (dt_date_typ(d) == DT_YMD) {
+		if (target == DT_YWD) {
+			return dt_make_date(target, conv_to_ywd(d));
+		}
+		if (target == DT_DAISY) {
+			return dt_make_date(target, conv_to_daisy(d));
+		}
 	}
+	return dconv_any(target, d);
+}
+
+__attribute__((noinline)) static dt_date_t dconv_any(dt_dtyp_t target, dt_date_t d)
+{
+	d = dfixup(d);
 	uint32_t p;
 	switch (target) {
 	case DT_YMD:
@@ -1008,13 +1034,6 @@ inline bool shift_mon(unsigned *y, unsigned *m, int64_t n)
 inline dt_date_t unk_of(dt_date_t d)
 {
 	return d & 0xFFFFFFF0U;
-}
-
-// Whether a ymd payload denotes a day: year, month and day set, the month
-// 1-12.
-inline bool ymd_ok(dt_ymd_t x)
-{
-	return dt_ymd_y(x) && month_ok(dt_ymd_m(x)) && dt_ymd_d(x);
 }
 
 // A ymd payload (ymd_ok) moved by n business days.
