@@ -353,13 +353,16 @@ bool date_to_dn(dt_date_t d, int64_t *dn)
 	}
 }
 
+// The ymd payload of a calendar date of the years 0-4095: its fields are in
+// range, so they need no masking.
+inline dt_ymd_t ymd_of_civil(civil c)
+{
+	return ((uint32_t)c.y << 10) | (c.m << 6) | c.d;
+}
+
 inline dt_ymd_t ymd_of_dn(int64_t dn)
 {
-	if (!in_years(dn)) {
-		return 0U;
-	}
-	civil c = civil_from_days(dn);
-	return dt_make_ymd((unsigned)c.y, c.m, c.d);
+	return in_years(dn) ? ymd_of_civil(civil_from_days(dn)) : 0U;
 }
 
 inline dt_ymcw_t ymcw_of_civil(civil c, unsigned w)
@@ -416,10 +419,8 @@ extern "C" {
 
 static inline dt_ymd_t daisy_to_ymd(dt_daisy_t x)
 {
-	if (!daisy_ok(x)) {
-		return 0U;
-	}
-	return ymd_of_dn(x);
+	// the day counts lie inside the years of the ymd dates
+	return daisy_ok(x) ? ymd_of_civil(civil_from_days(x)) : 0U;
 }
 
 dt_ymd_t __daisy_to_ymd(dt_daisy_t x)
