@@ -74,15 +74,20 @@ namespace detail {
 // numbers and 32 bits suffice.
 constexpr int kYearShift = 8000;
 
+// Days from 1 March to the 1st of month m (0-15) of a year counted from
+// March, January and February at its end: (979 m' - 2919) / 32 with m' the
+// month counted from March as 3, read from a table.
+constexpr uint16_t kMarMonDays[16] = {
+	275, 306, 337, 0, 31, 61, 92, 122, 153, 184, 214, 245, 275, 306, 337, 367,
+};
+
 constexpr int64_t era_days(int y, unsigned m, int d)
 {
 	uint32_t j = m <= 2U;
 	uint32_t yy = (uint32_t)(y + kYearShift) - j;
-	uint32_t mm = m + 12U * j;
 	uint32_t c = yy / 100U;
 	uint32_t ydays = 1461U * yy / 4U - c + c / 4U;
-	uint32_t mdays0 = (979U * mm - 2919U) / 32U;
-	return (int64_t)ydays + mdays0 + d - 1;
+	return (int64_t)ydays + kMarMonDays[m & 15U] + d - 1;
 }
 
 // 1600-12-31 on the era scale: day count 0.
@@ -137,13 +142,14 @@ constexpr unsigned weekday(int64_t n)
 	return (unsigned)floor_mod(n + kMonAlign, 7) + 1U;
 }
 
-// Weekday 1-7 of a day count of the years 0-65535 (the days from
-// 0000-01-01 on), in unsigned arithmetic.
+// A multiple of 7 above the days between 0000-01-01 and day 0.
+constexpr int64_t kY0Lift = 7 * 100000;
+
+// Weekday 1-7 of a day count from -kY0Lift to 2^31 (every day of the years
+// 0-65535), in unsigned arithmetic.
 constexpr unsigned weekday_from_y0(int64_t n)
 {
-	// a multiple of 7 above the days between 0000-01-01 and day 0
-	constexpr int64_t lift = 7 * 100000;
-	return (unsigned)((uint64_t)(n + kMonAlign + lift) % 7U) + 1U;
+	return (uint32_t)(n + kMonAlign + kY0Lift) % 7U + 1U;
 }
 
 // Weekdays (Monday to Friday) among the days before day t of a count whose
@@ -220,13 +226,31 @@ constexpr int64_t bday_from_monday(int64_t n, int64_t b)
 	return n - floor_mod(n + kMonAlign, 7) + 7 * floor_div(b, 5) + floor_mod(b, 5);
 }
 
+namespace detail {
+
+// add_bdays for any n and k, in floor arithmetic.
+constexpr int64_t add_bdays_any(int64_t n, int64_t k)
+{
+	int64_t w = floor_mod(n + kMonAlign, 7);
+	return bday_from_monday(n, (w < 5 ? w : 5) + k - ((k > 0) & (w >= 5)));
+}
+
+}  // namespace detail
+
 // k business days (any) from day n, counting only Mondays to Fridays; a
 // start on a weekend reaches the adjacent Monday (k > 0) or Friday (k < 0)
 // first.
 constexpr int64_t add_bdays(int64_t n, int64_t k)
 {
-	int64_t w = floor_mod(n + kMonAlign, 7);
-	return bday_from_monday(n, (w < 5 ? w : 5) + k - ((k > 0) & (w >= 5)));
+	if (n < -kY0Lift || n > INT32_MAX || k < INT32_MIN || k > INT32_MAX) {
+		return detail::add_bdays_any(n, k);
+	}
+	// the days from year 0 on and steps of an int, the common case: the
+	// same in unsigned arithmetic, the step lifted above 0 by whole weeks
+	constexpr int64_t lift = INT64_C(5) << 31;
+	unsigned w = weekday_from_y0(n) - 1U;
+	uint64_t b = (uint64_t)((w < 5U ? w : 5U) + k - ((k > 0) & (w >= 5U)) + lift);
+	return n - w + 7 * ((int64_t)(b / 5U) - lift / 5) + (int64_t)(b % 5U);
 }
 
 // ISO week 1 of a year whose 1 January is weekday j starts on its day
@@ -253,6 +277,20 @@ constexpr bool in_years(int64_t n, int64_t last = kYearMaxDay)
 {
 	return n >= kYear1Day && n <= last;
 }
+
+namespace detail {
+constexpr bool mar_mon_days_ok()
+{
+	for (unsigned m = 0; m < 16U; m++) {
+		unsigned mm = m + 12U * (m <= 2U);
+		if (kMarMonDays[m] != (979U * mm - 2919U) / 32U) {
+			return false;
+		}
+	}
+	return true;
+}
+static_assert(mar_mon_days_ok());
+}  // namespace detail
 
 // Known facts the rest of the library builds on.
 static_assert(days_from_civil(1601, 1, 1) == 1);

@@ -256,16 +256,30 @@ dt_date_t dt_dfixup(dt_date_t d)
 
 namespace {
 
+// Day of month of a ymd payload with its month in range; a day beyond the
+// month denotes the month's last day, as the fix-up reads it.
+inline unsigned ymd_mday(dt_ymd_t x)
+{
+	unsigned d = dt_ymd_d(x);
+	if (d > 28U) {
+		unsigned md = month_days(dt_ymd_y(x), dt_ymd_m(x));
+		d = d < md ? d : md;
+	}
+	return d;
+}
+
 // Day number of a ymd payload with year and month in range; a day beyond the
 // month denotes the month's last day, as the fix-up reads it.
 inline int64_t ymd_dn(dt_ymd_t x)
 {
-	unsigned y = dt_ymd_y(x), m = dt_ymd_m(x), d = dt_ymd_d(x);
-	if (d > 28U) {
-		unsigned md = month_days(y, m);
-		d = d < md ? d : md;
-	}
-	return days_from_civil((int)y, m, (int)d);
+	return days_from_civil((int)dt_ymd_y(x), dt_ymd_m(x), (int)ymd_mday(x));
+}
+
+// Whether a ymd payload denotes a day: year, month and day set, the month
+// 1-12.
+inline bool ymd_ok(dt_ymd_t x)
+{
+	return dt_ymd_y(x) && month_ok(dt_ymd_m(x)) && dt_ymd_d(x);
 }
 
 // Day of year of a ymd payload relative to its year, or 0 when the month is
@@ -339,13 +353,16 @@ bool date_to_dn(dt_date_t d, int64_t *dn)
 	}
 }
 
+// The ymd payload of a calendar date of the years 0-4095: its fields are in
+// range, so they need no masking.
+inline dt_ymd_t ymd_of_civil(civil c)
+{
+	return ((uint32_t)c.y << 10) | (c.m << 6) | c.d;
+}
+
 inline dt_ymd_t ymd_of_dn(int64_t dn)
 {
-	if (!in_years(dn)) {
-		return 0U;
-	}
-	civil c = civil_from_days(dn);
-	return dt_make_ymd((unsigned)c.y, c.m, c.d);
+	return in_years(dn) ? ymd_of_civil(civil_from_days(dn)) : 0U;
 }
 
 inline dt_ymcw_t ymcw_of_civil(civil c, unsigned w)
@@ -402,10 +419,8 @@ extern "C" {
 
 static inline dt_ymd_t daisy_to_ymd(dt_daisy_t x)
 {
-	if (!daisy_ok(x)) {
-		return 0U;
-	}
-	return ymd_of_dn(x);
+	// the day counts lie inside the years of the ymd dates
+	return daisy_ok(x) ? ymd_of_civil(civil_from_days(x)) : 0U;
 }
 
 dt_ymd_t __daisy_to_ymd(dt_daisy_t x)
@@ -584,14 +599,15 @@ int dt_get_mday(dt_date_t d)
 dt_dow_t dt_get_wday(dt_date_t d)
 {
 	uint32_t p = dt_date_payload(d);
-	switch (dt_date_typ(d)) {
-	case DT_YMD: {
+	// ymd, the common case, before the dispatch
+	if (dt_date_typ(d) == DT_YMD) {
 		unsigned y = dt_ymd_y(p), m = dt_ymd_m(p);
 		if (y == 0U || !month_ok(m) || (m == 1U && dt_ymd_d(p) == 0U)) {
 			return DT_NODOW;
 		}
 		return (dt_dow_t)weekday_from_y0(days_from_civil((int)y, m, (int)dt_ymd_d(p)));
 	}
+	switch (dt_date_typ(d)) {
 	case DT_YMCW:
 		return (dt_dow_t)dt_ymcw_w(p);
 	case DT_BIZDA:
@@ -788,12 +804,11 @@ static inline dt_ywd_t conv_to_ywd(dt_date_t d)
 	int yd;
 	switch (dt_date_typ(d)) {
 	case DT_YMD:
-		p = ymd_fixup(p);
-		yd = ymd_yday(p);
-		if (dt_ymd_d(p) == 0U || yd == 0) {
+		if (!ymd_ok(p)) {
 			return 0U;
 		}
 		y = dt_ymd_y(p);
+		yd = (int)(days_before_month(y, dt_ymd_m(p)) + ymd_mday(p));
 		p = ywd_of_yd(y, yd);
 		// the ISO year can leave the range that the calendar year stays in
 		return dt_ywd_y(p) ? p : 0U;
@@ -831,10 +846,7 @@ dt_yd_t dt_conv_to_yd(dt_date_t d)
 static inline dt_daisy_t conv_to_daisy(dt_date_t d)
 {
 	uint32_t p = dt_date_payload(d);
-	switch (dt_date_typ(d)) {
-	case DT_DAISY:
-		return daisy_ok(p) ? p : 0U;
-	case DT_YMD: {
+	if (dt_date_typ(d) == DT_YMD) {
 		unsigned y = dt_ymd_y(p), m = dt_ymd_m(p);
 		if (y < (unsigned)kDaisyYearMin || !month_ok(m)) {
 			return 0U;
@@ -842,6 +854,9 @@ static inline dt_daisy_t conv_to_daisy(dt_date_t d)
 		int64_t x = ymd_dn(p);
 		return x >= DT_DAISY_MIN && x <= DT_DAISY_MAX ? (uint32_t)x : 0U;
 	}
+	switch (dt_date_typ(d)) {
+	case DT_DAISY:
+		return daisy_ok(p) ? p : 0U;
 	default: {
 		int64_t dn;
 		return date_to_dn(d, &dn) ? payload_of_dn(DT_DAISY, dn) : 0U;
@@ -864,7 +879,24 @@ int __date_daycount(dt_date_t d, int64_t *n)
 	return 1;
 }
 
+static dt_date_t dconv_any(dt_dtyp_t target, dt_date_t d);
+
 dt_date_t dt_dconv(dt_dtyp_t target, dt_date_t d)
+{
+	// the common conversions of a ymd date, without fix-up and dispatch:
+	// they read a day past the month's end as its last day already
+	if (dt_date_typ(d) == DT_YMD) {
+		if (target == DT_YWD) {
+			return dt_make_date(target, conv_to_ywd(d));
+		}
+		if (target == DT_DAISY) {
+			return dt_make_date(target, conv_to_daisy(d));
+		}
+	}
+	return dconv_any(target, d);
+}
+
+__attribute__((noinline)) static dt_date_t dconv_any(dt_dtyp_t target, dt_date_t d)
 {
 	d = dfixup(d);
 	uint32_t p;
@@ -1005,16 +1037,20 @@ inline dt_date_t unk_of(dt_date_t d)
 	return d & 0xFFFFFFF0U;
 }
 
+// A ymd payload (ymd_ok) moved by n business days.
+inline dt_ymd_t ymd_add_b(dt_ymd_t x, int64_t n)
+{
+	return ymd_of_dn(add_bdays(ymd_dn(x), n));
+}
+
 // Adds n days, or n business days (bdays), to a date through its day number.
 dt_date_t add_days(dt_date_t d, int64_t n, bool bdays)
 {
 	int64_t dn;
 	uint32_t p = dt_date_payload(d);
-	if (dt_date_typ(d) == DT_YMD && dt_ymd_y(p) && month_ok(dt_ymd_m(p)) && dt_ymd_d(p)) {
+	if (dt_date_typ(d) == DT_YMD && ymd_ok(p)) {
 		// the common case without the dispatch of the general decoder
-		dn = ymd_dn(p);
-		dn = bdays ? add_bdays(dn, n) : dn + n;
-		return dt_date_set_payload(d, ymd_of_dn(dn));
+		return dt_date_set_payload(d, bdays ? ymd_add_b(p, n) : ymd_of_dn(ymd_dn(p) + n));
 	}
 	if (!date_to_dn(d, &dn)) {
 		return d;
@@ -1053,13 +1089,15 @@ extern "C" {
 
 dt_date_t dt_dadd_d(dt_date_t d, int n)
 {
+	uint32_t p = dt_date_payload(d);
+	// ymd, the common case, before the dispatch
+	if (dt_date_typ(d) == DT_YMD) {
+		return n != 0 ? dt_date_set_payload(d, ymd_add_d(p, n)) : d;
+	}
 	if (n == 0) {
 		return d;
 	}
-	uint32_t p = dt_date_payload(d);
 	switch (dt_date_typ(d)) {
-	case DT_YMD:
-		return dt_date_set_payload(d, ymd_add_d(p, n));
 	case DT_YMCW:
 	case DT_YWD:
 		return add_days(d, n, false);
@@ -1081,6 +1119,11 @@ dt_date_t dt_dadd_b(dt_date_t d, int n)
 {
 	if (n == 0) {
 		return d;
+	}
+	uint32_t p = dt_date_payload(d);
+	// ymd, the common case, before the dispatch
+	if (dt_date_typ(d) == DT_YMD && ymd_ok(p)) {
+		return dt_date_set_payload(d, ymd_add_b(p, n));
 	}
 	switch (dt_date_typ(d)) {
 	case DT_YMD:

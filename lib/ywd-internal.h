@@ -39,7 +39,8 @@ inline dt_ywd_t ywd_of_yd(unsigned y, int yd)
 	unsigned j = cal::jan01_wday(y);
 	int hang = cal::iso_hang(j);
 	unsigned w = cal::wday_of(j, yd);
-	int c = (yd - hang + 6) / 7;
+	// yd - hang + 6 is at least 3
+	int c = (int)((unsigned)(yd - hang + 6) / 7U);
 	if (c < 1) {
 		// days before week 1 are in the last week of the year before
 		unsigned py = y - 1U;

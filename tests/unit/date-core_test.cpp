@@ -5,6 +5,7 @@
 #include <kalvo/date-core.h>
 #include "date-core-internal.h"
 #include "bizda-internal.h"
+#include "calendar-kernel.h"
 #include "ywd-internal.h"
 
 #include <gtest/gtest.h>
@@ -743,6 +744,107 @@ TEST(DateCoreCompare, OrderMatchesTheDays)
 	EXPECT_EQ(dt_d_in_range_p(d, ymd_date(2012, 6, 1), ymd_date(2012, 1, 1)), 0);
 	EXPECT_EQ(dt_d_in_range_p(d, ymd_date(2012, 1, 1), daisy_date(900000)), -1);
 	EXPECT_EQ(dt_d_in_range_p(d, daisy_date(1), ymd_date(2012, 12, 31)), -1);
+}
+
+// ---------------------------------------------------------------------------
+// Fast paths against the general code
+
+// Packed ymd values, many of them no date: year 0, 1 and 4095, month 0 and
+// 13-15, day 0 and days past the month's end.
+std::vector<dt_ymd_t> odd_ymds()
+{
+	std::mt19937 rng(5);
+	std::vector<dt_ymd_t> v;
+	const unsigned ys[] = {0, 1, 2, 1600, 1601, 1900, 2000, 2024, 4094, 4095};
+	for (unsigned y : ys) {
+		for (unsigned m = 0; m < 16; m++) {
+			for (unsigned d = 0; d < 64; d++) {
+				v.push_back(dt_make_ymd(y, m, d));
+			}
+		}
+	}
+	for (int i = 0; i < 200000; i++) {
+		v.push_back(rng() & 0x3FFFFFU);
+	}
+	return v;
+}
+
+TEST(DateCoreFastPaths, KernelStepsMatchFloorArithmetic)
+{
+	std::mt19937_64 rng(9);
+	const int64_t ks[] = {0, 1, -1, 4, 5, -5, 6, INT32_MAX, INT32_MIN, INT64_C(1) + INT32_MAX,
+			      INT64_C(-1) + INT32_MIN, INT64_C(1) << 40, -(INT64_C(1) << 40)};
+	const int64_t ns[] = {-cal::kY0Lift - 1, -cal::kY0Lift, 0, 1, INT32_MAX, INT64_C(1) + INT32_MAX};
+	for (int64_t n : ns) {
+		for (int64_t k : ks) {
+			ASSERT_EQ(cal::add_bdays(n, k), cal::detail::add_bdays_any(n, k)) << n << ' ' << k;
+		}
+	}
+	std::uniform_int_distribution<int64_t> day(-cal::kY0Lift - 10, INT64_C(10) + INT32_MAX);
+	std::uniform_int_distribution<int64_t> step(INT64_C(-3) << 31, INT64_C(3) << 31);
+	std::uniform_int_distribution<int64_t> small(-1000, 1000);
+	for (int i = 0; i < 1000000; i++) {
+		int64_t n = i % 2 ? day(rng) : small(rng) * 1000 + small(rng);
+		int64_t k = i % 3 ? small(rng) : step(rng);
+		ASSERT_EQ(cal::add_bdays(n, k), cal::detail::add_bdays_any(n, k)) << n << ' ' << k;
+		if (n >= -cal::kY0Lift && n <= INT32_MAX) {
+			ASSERT_EQ(cal::weekday_from_y0(n), cal::weekday(n)) << n;
+		}
+	}
+}
+
+// The ymd conversions to ISO week dates and day counts, which read the day
+// of the year, give what the general decoder's day count gives.
+TEST(DateCoreFastPaths, YmdConversionsMatchTheDayCount)
+{
+	for (dt_ymd_t x : odd_ymds()) {
+		dt_date_t d = dt_make_date(DT_YMD, x);
+		int64_t n = 0;
+		bool ok = __date_daycount(d, &n) != 0;
+		dt_ywd_t ywd = ok ? kalvo::ywd_of_dn(n) : 0U;
+		ASSERT_EQ(dt_dconv(DT_YWD, d), dt_make_date(DT_YWD, ywd)) << std::hex << x;
+		ASSERT_EQ(dt_dconv(DT_YWD, dt_dfixup(d)), dt_make_date(DT_YWD, ywd)) << std::hex << x;
+		// (a day count reads day 0 as the day before the 1st, which the
+		// general decoder refuses)
+		dt_daisy_t daisy = ok && n >= DT_DAISY_MIN && n <= DT_DAISY_MAX ? (dt_daisy_t)n : 0U;
+		if (dt_ymd_d(x) != 0U) {
+			ASSERT_EQ(dt_dconv(DT_DAISY, d), dt_make_date(DT_DAISY, daisy)) << std::hex << x;
+			ASSERT_EQ(dt_conv_to_daisy(d), daisy) << std::hex << x;
+		}
+		// the other targets read a ymd date as its fix-up
+		for (unsigned t = 0; t < 16; t++) {
+			ASSERT_EQ(dt_dconv((dt_dtyp_t)t, d), dt_dconv((dt_dtyp_t)t, dt_dfixup(d))) << t << ' ' << std::hex << x;
+		}
+	}
+}
+
+// Business days from a ymd date: the day count moved in floor arithmetic;
+// a value that is no date stays as it is.
+TEST(DateCoreFastPaths, YmdBusinessDaysMatchTheDayCount)
+{
+	std::mt19937 rng(13);
+	std::uniform_int_distribution<int> amt(-3000, 3000);
+	const int wide[] = {INT32_MAX, INT32_MIN, 1000000, -1000000};
+	size_t i = 0;
+	for (dt_ymd_t x : odd_ymds()) {
+		int k = i++ % 50 ? amt(rng) : wide[i % 4];
+		if (k == 0) {
+			continue;
+		}
+		dt_date_t d = dt_make_date(DT_YMD, x);
+		int64_t n = 0;
+		dt_date_t want = d;
+		if (__date_daycount(d, &n)) {
+			int64_t r = cal::detail::add_bdays_any(n, k);
+			dt_ymd_t y = 0U;
+			if (cal::in_years(r)) {
+				cal::civil c = cal::civil_from_days(r);
+				y = dt_make_ymd((unsigned)c.y, c.m, c.d);
+			}
+			want = dt_make_date(DT_YMD, y);
+		}
+		ASSERT_EQ(dt_dadd_b(d, k), want) << std::hex << x << std::dec << ' ' << k;
+	}
 }
 
 // ---------------------------------------------------------------------------
