@@ -260,7 +260,8 @@ int dt_io_write(dt_dt_t d, const char *fmt, zif_t zone, int apnd_ch)
 	if (apnd_ch != 0 && n > 0 && buf[n - 1] != static_cast<char>(apnd_ch)) {
 		buf[n++] = static_cast<char>(apnd_ch);
 	}
-	std::fwrite(buf, 1, n, stdout);
+	// stdout is written from one thread only: no lock taken per value
+	fwrite_unlocked(buf, 1, n, stdout);
 	return n == 0 ? -1 : 0;
 }
 

@@ -376,7 +376,6 @@ int32_t try_zone(const char *str, const char **ep)
 dt_dt_t __strpdt_std(const char *str, const char **ep)
 {
 	dt_dt_t res{};
-	strpd_card_t dc{};
 	const char *p;
 	dt_time_t t;
 
@@ -389,7 +388,8 @@ dt_dt_t __strpdt_std(const char *str, const char **ep)
 		*ep = p;
 		return dt_make_sexy(DT_SEXY, v);
 	}
-	const dt_date_t d = __strpd_std(&dc, str, &p) == 0 ? __guess_dtyp(&dc) : 0U;
+	// the date reader takes the everyday "YYYY-MM-DD" without the general walk
+	const dt_date_t d = dt_strpd(str, nullptr, &p);
 	if (d == 0U) {
 		if (read_std_time(str, &p, &t) == 0) {
 			res.d = DT_HAS_TIME_BIT;

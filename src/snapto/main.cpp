@@ -244,9 +244,10 @@ dt_dt_t round_found(run &r, dt_dt_t v)
 	return valid_p(res) ? dtz_forgetz(res, r.izone) : res;
 }
 
+// stdout is written from one thread only: no lock taken per piece
 void put_text(const char *p, size_t n)
 {
-	std::fwrite(p, 1, n, stdout);
+	fwrite_unlocked(p, 1, n, stdout);
 }
 
 // Empty mode: a line that is one value and nothing else prints rounded,
@@ -263,7 +264,7 @@ void empty_line(run &r, const char *line, size_t len)
 			}
 		}
 	}
-	std::fputc('\n', stdout);
+	putc_unlocked('\n', stdout);
 }
 
 // Line mode: the first value of a line, rounded, instead of the line.
@@ -310,7 +311,7 @@ void sed_line(run &r, const dt_grep_needle_t &needle, const char *line, size_t l
 		p = ep;
 	}
 	put_text(p, static_cast<size_t>(end - p));
-	std::fputc('\n', stdout);
+	putc_unlocked('\n', stdout);
 }
 
 int round_stream(run &r)
@@ -355,7 +356,7 @@ int round_stream(run &r)
 				r.status |= empty ? 0 : 2;
 			}
 			if (empty) {
-				std::fputc('\n', stdout);
+				putc_unlocked('\n', stdout);
 			}
 			continue;
 		}

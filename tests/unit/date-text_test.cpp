@@ -3,6 +3,8 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
+#include <iterator>
 #include <cstring>
 #include <ctime>
 #include <memory>
@@ -506,6 +508,36 @@ TEST_F(DateText, RandomTextStaysInside)
 		(void)dt_strpdtdur(cut.get(), &end);
 		ASSERT_TRUE(end >= cut.get() && end <= cut.get() + n);
 	}
+}
+
+// The everyday "YYYY-MM-DD" shortcut of dt_strpd gives the date and end
+// the shape reader and type guess give, in range or not (months and days
+// 00-99, any year) and whatever follows the shape.
+TEST_F(DateText, EverydayShapeReadsAsTheShapeReader)
+{
+	static const char *const tails[] = {"", "T10:37:13", " x", "-", "b", "B", "0", "th", "\t1", "+01"};
+	std::mt19937 gen(20120301);
+	int dates = 0;
+	for (int i = 0; i < 40000; i++) {
+		char text[40];
+		const int y = std::uniform_int_distribution<int>(0, 9999)(gen);
+		const int m = std::uniform_int_distribution<int>(0, i % 4 == 0 ? 99 : 13)(gen);
+		const int d = std::uniform_int_distribution<int>(0, i % 4 == 1 ? 99 : 32)(gen);
+		const char *tail = tails[std::uniform_int_distribution<size_t>(0, std::size(tails) - 1)(gen)];
+		std::snprintf(text, sizeof text, "%04d-%02d-%02d%s", y, m, d, tail);
+
+		const char *fast_end = nullptr;
+		const dt_date_t fast = dt_strpd(text, nullptr, &fast_end);
+		strpd_card_t card{};
+		const char *end = text;
+		const dt_date_t walk = __strpd_std(&card, text, &end) == 0 ? __guess_dtyp(&card) : 0U;
+		ASSERT_EQ(fast, walk) << text;
+		ASSERT_EQ(fast_end, walk != 0U ? end : text) << text;
+		dates += fast != 0U;
+	}
+	// texts that read and texts that do not both came up often
+	EXPECT_GT(dates, 4000);
+	EXPECT_LT(dates, 36000);
 }
 
 TEST(DateTextNames, SpecialNames)
