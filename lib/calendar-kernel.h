@@ -61,10 +61,16 @@ constexpr unsigned days_before_month(unsigned y, unsigned m)
 	return kMonYday[m] + (m > 2U && is_leap(y));
 }
 
+// Days of month m (1-12) in a common year (leap false) or a leap year.
+constexpr unsigned month_days_of(bool leap, unsigned m)
+{
+	return kMonYday[m + 1U] - kMonYday[m] + (m == 2U && leap);
+}
+
 // Days of month m (1-12) of year y.
 constexpr unsigned month_days(unsigned y, unsigned m)
 {
-	return kMonYday[m + 1U] - kMonYday[m] + (m == 2U && is_leap(y));
+	return month_days_of(is_leap(y), m);
 }
 
 namespace detail {
@@ -276,6 +282,172 @@ constexpr int64_t kYdYearMaxDay = days_from_civil((int)kYdYearMax, 12, 31);
 constexpr bool in_years(int64_t n, int64_t last = kYearMaxDay)
 {
 	return n >= kYear1Day && n <= last;
+}
+
+// ---------------------------------------------------------------------------
+// The years 0-4096, read from a table
+//
+// The packed dates hold the years 1-4095.  For them one load from a table of
+// 16 KiB replaces the era arithmetic: each year's word holds the day count of
+// its 1 January, whether it is a leap year and the weekday of its 1 January.
+
+constexpr unsigned kTableYearMax = kYearMax + 1U;
+
+struct year_facts {
+	int32_t jan01;		// day count of 1 January
+	unsigned row;		// 16 for a leap year, else 0
+	unsigned jan01_wday;	// 1-7
+
+	constexpr bool leap() const { return row != 0U; }
+};
+
+namespace detail {
+
+struct year_table {
+	int32_t w[kTableYearMax + 1U];
+};
+
+constexpr year_table make_year_table()
+{
+	year_table t{};
+	for (unsigned y = 0; y <= kTableYearMax; y++) {
+		int64_t j = days_from_civil((int)y, 1, 1);
+		t.w[y] = (int32_t)(j * 32 + 16 * is_leap(y) + weekday(j));
+	}
+	return t;
+}
+
+inline constexpr year_table kYearTable = make_year_table();
+
+// Month and day of each day of the year, from 0 (1 January), for common
+// and leap years.
+struct month_day {
+	uint8_t m, d;
+};
+struct yday_table {
+	month_day md[2][366];
+};
+
+constexpr yday_table make_yday_table()
+{
+	yday_table t{};
+	for (unsigned leap = 0; leap < 2U; leap++) {
+		unsigned i = 0;
+		for (unsigned m = 1; m <= 12U; m++) {
+			for (unsigned d = 1; d <= month_days_of(leap, m); d++, i++) {
+				t.md[leap][i] = {(uint8_t)m, (uint8_t)d};
+			}
+		}
+	}
+	return t;
+}
+
+inline constexpr yday_table kYdayTable = make_yday_table();
+
+}  // namespace detail
+
+// Facts of year y (0-4096).
+constexpr year_facts facts_of_year(unsigned y)
+{
+	int32_t w = detail::kYearTable.w[y];
+	return {w >> 5, (unsigned)w & 16U, (unsigned)w & 7U};
+}
+
+// Days of the year before month m, and the days of month m.  The month
+// field of a packed date has 4 bits; the months 0 and 13-15 have
+// kNoMonthDays days before them, so far below any day that a day count built
+// from them fails every range test without a test of its own.
+struct month_facts {
+	int32_t before;
+	unsigned len;
+};
+
+constexpr int32_t kNoMonthDays = -(1 << 24);
+
+namespace detail {
+
+struct month_table {
+	int32_t w[32];		// before * 32 + len, common year then leap year
+};
+
+constexpr month_table make_month_table()
+{
+	month_table t{};
+	for (unsigned leap = 0; leap < 2U; leap++) {
+		for (unsigned m = 0; m < 16U; m++) {
+			t.w[16U * leap + m] = month_ok(m) ? (int32_t)((kMonYday[m] + (m > 2U && leap)) * 32U +
+							       month_days_of(leap, m))
+						   : kNoMonthDays * 32;
+		}
+	}
+	return t;
+}
+
+inline constexpr month_table kMonthTable = make_month_table();
+
+}  // namespace detail
+
+// Facts of month m (any 0-15) of the year of facts f.
+constexpr month_facts facts_of_month(year_facts f, unsigned m)
+{
+	int32_t w = detail::kMonthTable.w[f.row | (m & 15U)];
+	return {w >> 5, (unsigned)w & 31U};
+}
+
+// Day count of day d (any small number) of month m (1-12) of the year of
+// facts f.
+constexpr int64_t days_from_md(year_facts f, unsigned m, int d)
+{
+	return f.jan01 + facts_of_month(f, m).before + d - 1;
+}
+
+// Day count of y-m-d: y 0-4096, m 1-12, d any small number, as
+// days_from_civil.
+constexpr int64_t days_from_civil_4k(unsigned y, unsigned m, int d)
+{
+	return days_from_md(facts_of_year(y), m, d);
+}
+
+namespace detail {
+
+// Year of day count n (of the years 1-4095) or the year after: the days
+// since 0001-01-01 (lifted by 4) times 2^32 / 365.2425 rounded up.  The
+// estimate never falls as n grows, so checking each year's first and last
+// day proves it for every day.
+constexpr unsigned year_estimate(int64_t n)
+{
+	return (unsigned)(((uint64_t)(n - kYear1Day + 4) * UINT64_C(11759222)) >> 32) + 1U;
+}
+
+constexpr bool year_estimate_ok()
+{
+	for (unsigned y = 1; y <= kYearMax; y++) {
+		unsigned lo = year_estimate(days_from_civil((int)y, 1, 1));
+		unsigned hi = year_estimate(days_from_civil((int)y, 12, 31));
+		if (lo < y || hi > y + 1U) {
+			return false;
+		}
+	}
+	return true;
+}
+static_assert(year_estimate_ok());
+
+}  // namespace detail
+
+// Year of day count n, a day of the years 1-4095.
+constexpr unsigned year_of_days_4k(int64_t n)
+{
+	unsigned y = detail::year_estimate(n);
+	return y - (n < facts_of_year(y).jan01);
+}
+
+// Calendar date of day count n, a day of the years 1-4095.
+constexpr civil civil_from_days_4k(int64_t n)
+{
+	unsigned y = year_of_days_4k(n);
+	year_facts f = facts_of_year(y);
+	detail::month_day md = detail::kYdayTable.md[f.leap()][n - f.jan01];
+	return {(int)y, md.m, md.d};
 }
 
 namespace detail {

@@ -256,23 +256,17 @@ dt_date_t dt_dfixup(dt_date_t d)
 
 namespace {
 
-// Day of month of a ymd payload with its month in range; a day beyond the
-// month denotes the month's last day, as the fix-up reads it.
-inline unsigned ymd_mday(dt_ymd_t x)
-{
-	unsigned d = dt_ymd_d(x);
-	if (d > 28U) {
-		unsigned md = month_days(dt_ymd_y(x), dt_ymd_m(x));
-		d = d < md ? d : md;
-	}
-	return d;
-}
-
-// Day number of a ymd payload with year and month in range; a day beyond the
-// month denotes the month's last day, as the fix-up reads it.
+// Day number of a ymd payload; a day beyond the month denotes the month's
+// last day, as the fix-up reads it.  A month outside 1-12 gives a day
+// number below every range (kNoMonthDays).  Branch-free: a branch on the
+// day would be unpredictable for scattered dates.
 inline int64_t ymd_dn(dt_ymd_t x)
 {
-	return days_from_civil((int)dt_ymd_y(x), dt_ymd_m(x), (int)ymd_mday(x));
+	year_facts f = facts_of_year(dt_ymd_y(x));
+	month_facts mf = facts_of_month(f, dt_ymd_m(x));
+	unsigned d = dt_ymd_d(x);
+	d = d < mf.len ? d : mf.len;
+	return f.jan01 + mf.before + (int)d - 1;
 }
 
 // Whether a ymd payload denotes a day: year, month and day set, the month
@@ -362,7 +356,7 @@ inline dt_ymd_t ymd_of_civil(civil c)
 
 inline dt_ymd_t ymd_of_dn(int64_t dn)
 {
-	return in_years(dn) ? ymd_of_civil(civil_from_days(dn)) : 0U;
+	return in_years(dn) ? ymd_of_civil(civil_from_days_4k(dn)) : 0U;
 }
 
 inline dt_ymcw_t ymcw_of_civil(civil c, unsigned w)
@@ -375,7 +369,7 @@ inline dt_ymcw_t ymcw_of_dn(int64_t dn)
 	if (!in_years(dn)) {
 		return 0U;
 	}
-	return ymcw_of_civil(civil_from_days(dn), weekday(dn));
+	return ymcw_of_civil(civil_from_days_4k(dn), weekday(dn));
 }
 
 inline dt_yd_t yd_of_dn(int64_t dn)
@@ -420,7 +414,7 @@ extern "C" {
 static inline dt_ymd_t daisy_to_ymd(dt_daisy_t x)
 {
 	// the day counts lie inside the years of the ymd dates
-	return daisy_ok(x) ? ymd_of_civil(civil_from_days(x)) : 0U;
+	return daisy_ok(x) ? ymd_of_civil(civil_from_days_4k(x)) : 0U;
 }
 
 dt_ymd_t __daisy_to_ymd(dt_daisy_t x)
@@ -605,7 +599,7 @@ dt_dow_t dt_get_wday(dt_date_t d)
 		if (y == 0U || !month_ok(m) || (m == 1U && dt_ymd_d(p) == 0U)) {
 			return DT_NODOW;
 		}
-		return (dt_dow_t)weekday_from_y0(days_from_civil((int)y, m, (int)dt_ymd_d(p)));
+		return (dt_dow_t)weekday_from_y0(days_from_civil_4k(y, m, (int)dt_ymd_d(p)));
 	}
 	switch (dt_date_typ(d)) {
 	case DT_YMCW:
@@ -808,7 +802,7 @@ static inline dt_ywd_t conv_to_ywd(dt_date_t d)
 			return 0U;
 		}
 		y = dt_ymd_y(p);
-		yd = (int)(days_before_month(y, dt_ymd_m(p)) + ymd_mday(p));
+		yd = (int)(ymd_dn(p) - facts_of_year(y).jan01) + 1;
 		p = ywd_of_yd(y, yd);
 		// the ISO year can leave the range that the calendar year stays in
 		return dt_ywd_y(p) ? p : 0U;
@@ -847,10 +841,7 @@ static inline dt_daisy_t conv_to_daisy(dt_date_t d)
 {
 	uint32_t p = dt_date_payload(d);
 	if (dt_date_typ(d) == DT_YMD) {
-		unsigned y = dt_ymd_y(p), m = dt_ymd_m(p);
-		if (y < (unsigned)kDaisyYearMin || !month_ok(m)) {
-			return 0U;
-		}
+		// earlier years and months outside 1-12 fall below the range
 		int64_t x = ymd_dn(p);
 		return x >= DT_DAISY_MIN && x <= DT_DAISY_MAX ? (uint32_t)x : 0U;
 	}
@@ -977,15 +968,14 @@ static inline dt_ymd_t ymd_add_d(dt_ymd_t x, int n)
 	} else if (!month_ok(m)) {
 		return x;
 	}
-	if (d > 28U) {
-		unsigned md = month_days(y, m);
-		d = d < md ? d : md;
-	}
+	year_facts f = facts_of_year(y);
+	month_facts mf = facts_of_month(f, m);
+	d = d < mf.len ? d : mf.len;
 	int64_t s = (int64_t)d + n;
 	if (s >= 1 && s <= 28) {
 		return dt_make_ymd(y, m, (unsigned)s);
 	}
-	return ymd_of_dn(days_from_civil((int)y, m, 0) + s);
+	return ymd_of_dn(f.jan01 + mf.before + s - 1);
 }
 
 dt_ymd_t __ymd_add_d(dt_ymd_t x, int n)

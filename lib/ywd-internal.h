@@ -32,11 +32,11 @@ inline int ywd_yday(dt_ywd_t x)
 	return 7 * (int)dt_ywd_c(x) + dt_ywd_hang(x) + (int)(w ? w : 4U) - 7;
 }
 
-/* ISO week date of day YD (1 to the year's length) of year Y (inline: the
- * hot path of conversions from calendar dates). */
+/* ISO week date of day YD (1 to the year's length) of year Y, 1-4095
+ * (inline: the hot path of conversions from calendar dates). */
 inline dt_ywd_t ywd_of_yd(unsigned y, int yd)
 {
-	unsigned j = cal::jan01_wday(y);
+	unsigned j = cal::facts_of_year(y).jan01_wday;
 	int hang = cal::iso_hang(j);
 	unsigned w = cal::wday_of(j, yd);
 	// yd - hang + 6 is at least 3

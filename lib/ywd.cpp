@@ -14,8 +14,8 @@ dt_ywd_t ywd_of_dn(int64_t dn)
 	if (!in_years(dn)) {
 		return 0U;
 	}
-	civil c = civil_from_days(dn);
-	dt_ywd_t x = ywd_of_yd((unsigned)c.y, (int)(days_before_month((unsigned)c.y, c.m) + c.d));
+	unsigned y = year_of_days_4k(dn);
+	dt_ywd_t x = ywd_of_yd(y, (int)(dn - facts_of_year(y).jan01) + 1);
 	return dt_ywd_y(x) != 0U ? x : 0U;
 }
 
