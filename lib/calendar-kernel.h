@@ -319,23 +319,21 @@ constexpr year_table make_year_table()
 
 inline constexpr year_table kYearTable = make_year_table();
 
-// Month and day of each day of the year, from 0 (1 January), for common
-// and leap years.
-struct month_day {
-	uint8_t m, d;
-};
+// Month and day of each day of the year, from 0 (1 January), as month * 64
+// + day, for common years (row 0) and leap years (row 1), rows of 512 so
+// that a year's row field (0 or 16) times 32 finds its row.
 struct yday_table {
-	month_day md[2][366];
+	uint16_t md[2 * 512];
 };
 
 constexpr yday_table make_yday_table()
 {
 	yday_table t{};
 	for (unsigned leap = 0; leap < 2U; leap++) {
-		unsigned i = 0;
+		unsigned i = 512U * leap;
 		for (unsigned m = 1; m <= 12U; m++) {
 			for (unsigned d = 1; d <= month_days_of(leap, m); d++, i++) {
-				t.md[leap][i] = {(uint8_t)m, (uint8_t)d};
+				t.md[i] = (uint16_t)(m * 64U + d);
 			}
 		}
 	}
@@ -367,7 +365,8 @@ constexpr int32_t kNoMonthDays = -(1 << 24);
 namespace detail {
 
 struct month_table {
-	int32_t w[32];		// before * 32 + len, common year then leap year
+	int32_t before[32];	// common year, then leap year
+	uint8_t len[32];
 };
 
 constexpr month_table make_month_table()
@@ -375,9 +374,9 @@ constexpr month_table make_month_table()
 	month_table t{};
 	for (unsigned leap = 0; leap < 2U; leap++) {
 		for (unsigned m = 0; m < 16U; m++) {
-			t.w[16U * leap + m] = month_ok(m) ? (int32_t)((kMonYday[m] + (m > 2U && leap)) * 32U +
-							       month_days_of(leap, m))
-						   : kNoMonthDays * 32;
+			bool ok = month_ok(m);
+			t.before[16U * leap + m] = ok ? (int32_t)(kMonYday[m] + (m > 2U && leap)) : kNoMonthDays;
+			t.len[16U * leap + m] = (uint8_t)(ok ? month_days_of(leap, m) : 0U);
 		}
 	}
 	return t;
@@ -390,8 +389,8 @@ inline constexpr month_table kMonthTable = make_month_table();
 // Facts of month m (any 0-15) of the year of facts f.
 constexpr month_facts facts_of_month(year_facts f, unsigned m)
 {
-	int32_t w = detail::kMonthTable.w[f.row | (m & 15U)];
-	return {w >> 5, (unsigned)w & 31U};
+	unsigned i = f.row | (m & 15U);
+	return {detail::kMonthTable.before[i], detail::kMonthTable.len[i]};
 }
 
 // Day count of day d (any small number) of month m (1-12) of the year of
@@ -416,7 +415,7 @@ namespace detail {
 // day proves it for every day.
 constexpr unsigned year_estimate(int64_t n)
 {
-	return (unsigned)(((uint64_t)(n - kYear1Day + 4) * UINT64_C(11759222)) >> 32) + 1U;
+	return (unsigned)(((uint64_t)(uint32_t)(n - kYear1Day + 4) * UINT64_C(11759222)) >> 32) + 1U;
 }
 
 constexpr bool year_estimate_ok()
@@ -438,7 +437,17 @@ static_assert(year_estimate_ok());
 constexpr unsigned year_of_days_4k(int64_t n)
 {
 	unsigned y = detail::year_estimate(n);
-	return y - (n < facts_of_year(y).jan01);
+	return y - ((int32_t)n < facts_of_year(y).jan01);
+}
+
+// Weekday 1-7 of day count n, a day of the years 0-4096.  The division by
+// 7 is a multiply by 2^32 / 7 rounded up (613566757), exact below 2^32 / 3
+// and so for the lifted day counts here, all below 2^21.
+constexpr unsigned weekday_4k(int64_t n)
+{
+	uint32_t u = (uint32_t)(n + kMonAlign + kY0Lift);
+	uint32_t q = (uint32_t)(((uint64_t)u * 613566757U) >> 32);
+	return u - 7U * q + 1U;
 }
 
 // Calendar date of day count n, a day of the years 1-4095.
@@ -446,8 +455,8 @@ constexpr civil civil_from_days_4k(int64_t n)
 {
 	unsigned y = year_of_days_4k(n);
 	year_facts f = facts_of_year(y);
-	detail::month_day md = detail::kYdayTable.md[f.leap()][n - f.jan01];
-	return {(int)y, md.m, md.d};
+	unsigned md = detail::kYdayTable.md[32U * f.row + (unsigned)((int32_t)n - f.jan01)];
+	return {(int)y, md >> 6, md & 63U};
 }
 
 namespace detail {

@@ -260,7 +260,7 @@ namespace {
 // last day, as the fix-up reads it.  A month outside 1-12 gives a day
 // number below every range (kNoMonthDays).  Branch-free: a branch on the
 // day would be unpredictable for scattered dates.
-inline int64_t ymd_dn(dt_ymd_t x)
+inline int32_t ymd_dn(dt_ymd_t x)
 {
 	year_facts f = facts_of_year(dt_ymd_y(x));
 	month_facts mf = facts_of_month(f, dt_ymd_m(x));
@@ -595,11 +595,14 @@ dt_dow_t dt_get_wday(dt_date_t d)
 	uint32_t p = dt_date_payload(d);
 	// ymd, the common case, before the dispatch
 	if (dt_date_typ(d) == DT_YMD) {
-		unsigned y = dt_ymd_y(p), m = dt_ymd_m(p);
-		if (y == 0U || !month_ok(m) || (m == 1U && dt_ymd_d(p) == 0U)) {
+		// none for year 0, day 0 of January and months outside 1-12,
+		// whose days fall below year 1: one branch for the three
+		unsigned y = dt_ymd_y(p), m = dt_ymd_m(p), dd = dt_ymd_d(p);
+		int64_t n = days_from_civil_4k(y, m, (int)dd);
+		if ((y == 0U) | ((m == 1U) & (dd == 0U)) | (n < kYear1Day)) {
 			return DT_NODOW;
 		}
-		return (dt_dow_t)weekday_from_y0(days_from_civil_4k(y, m, (int)dt_ymd_d(p)));
+		return (dt_dow_t)weekday_4k(n);
 	}
 	switch (dt_date_typ(d)) {
 	case DT_YMCW:
@@ -842,8 +845,8 @@ static inline dt_daisy_t conv_to_daisy(dt_date_t d)
 	uint32_t p = dt_date_payload(d);
 	if (dt_date_typ(d) == DT_YMD) {
 		// earlier years and months outside 1-12 fall below the range
-		int64_t x = ymd_dn(p);
-		return x >= DT_DAISY_MIN && x <= DT_DAISY_MAX ? (uint32_t)x : 0U;
+		uint32_t x = (uint32_t)ymd_dn(p);
+		return daisy_ok(x) ? x : 0U;
 	}
 	switch (dt_date_typ(d)) {
 	case DT_DAISY:

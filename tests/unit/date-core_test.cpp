@@ -793,6 +793,38 @@ TEST(DateCoreFastPaths, KernelStepsMatchFloorArithmetic)
 	}
 }
 
+// The table routines against std::chrono over every day of the years 1-4095,
+// and the month table's lengths and its months 0 and 13-15 for every year.
+TEST(DateCoreFastPaths, YearTablesMatchChrono)
+{
+	for (unsigned y = 0; y <= cal::kTableYearMax; y++) {
+		cal::year_facts f = cal::facts_of_year(y);
+		chr::year cy{(int)y};
+		ASSERT_EQ(f.jan01, daisy_of(chr::sys_days{cy / 1 / 1})) << y;
+		ASSERT_EQ(f.leap(), cy.is_leap()) << y;
+		ASSERT_EQ(f.jan01_wday, iso_wday(chr::sys_days{cy / 1 / 1})) << y;
+		for (unsigned m = 0; m < 16; m++) {
+			cal::month_facts mf = cal::facts_of_month(f, m);
+			if (m < 1 || m > 12) {
+				// below the day counts of year 0, whatever the year and day
+				ASSERT_LT(f.jan01 + mf.before + 63, cal::days_from_civil(0, 1, 0) - cal::kY0Lift);
+				continue;
+			}
+			chr::year_month_day_last last{cy / chr::month{m} / chr::last};
+			ASSERT_EQ(mf.len, (unsigned)last.day()) << y << '-' << m;
+			ASSERT_EQ(cal::days_from_civil_4k(y, m, 1), daisy_of(chr::sys_days{cy / chr::month{m} / 1}));
+		}
+	}
+	for (int64_t n = cal::kYear1Day; n <= cal::kYearMaxDay; n++) {
+		chr::year_month_day want{day_of(n)};
+		cal::civil c = cal::civil_from_days_4k(n);
+		ASSERT_EQ(c.y, (int)want.year()) << n;
+		ASSERT_EQ(c.m, (unsigned)want.month()) << n;
+		ASSERT_EQ(c.d, (unsigned)want.day()) << n;
+		ASSERT_EQ(cal::weekday_4k(n), iso_wday(day_of(n))) << n;
+	}
+}
+
 // The ymd conversions to ISO week dates and day counts, which read the day
 // of the year, give what the general decoder's day count gives.
 TEST(DateCoreFastPaths, YmdConversionsMatchTheDayCount)
