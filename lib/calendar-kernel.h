@@ -289,12 +289,12 @@ constexpr bool in_years(int64_t n, int64_t last = kYearMaxDay)
 //
 // The packed dates hold the years 1-4095.  For them one load from a table of
 // 16 KiB replaces the era arithmetic: each year's word holds the day count of
-// its 1 January, whether it is a leap year and the weekday of its 1 January.
+// the day before its 1 January, whether it is a leap year and the weekday of its 1 January.
 
 constexpr unsigned kTableYearMax = kYearMax + 1U;
 
 struct year_facts {
-	int32_t jan01;		// day count of 1 January
+	int32_t jan00;		// day count of the day before 1 January
 	unsigned row;		// 16 for a leap year, else 0
 	unsigned jan01_wday;	// 1-7
 
@@ -312,14 +312,14 @@ constexpr year_table make_year_table()
 	year_table t{};
 	for (unsigned y = 0; y <= kTableYearMax; y++) {
 		int64_t j = days_from_civil((int)y, 1, 1);
-		t.w[y] = (int32_t)(j * 32 + 16 * is_leap(y) + weekday(j));
+		t.w[y] = (int32_t)((j - 1) * 32 + 16 * is_leap(y) + weekday(j));
 	}
 	return t;
 }
 
 inline constexpr year_table kYearTable = make_year_table();
 
-// Month and day of each day of the year, from 0 (1 January), as month * 64
+// Month and day of each day of the year, from 1 (1 January), as month * 64
 // + day, for common years (row 0) and leap years (row 1), rows of 512 so
 // that a year's row field (0 or 16) times 32 finds its row.
 struct yday_table {
@@ -330,7 +330,7 @@ constexpr yday_table make_yday_table()
 {
 	yday_table t{};
 	for (unsigned leap = 0; leap < 2U; leap++) {
-		unsigned i = 512U * leap;
+		unsigned i = 512U * leap + 1U;
 		for (unsigned m = 1; m <= 12U; m++) {
 			for (unsigned d = 1; d <= month_days_of(leap, m); d++, i++) {
 				t.md[i] = (uint16_t)(m * 64U + d);
@@ -397,7 +397,7 @@ constexpr month_facts facts_of_month(year_facts f, unsigned m)
 // facts f.
 constexpr int64_t days_from_md(year_facts f, unsigned m, int d)
 {
-	return f.jan01 + facts_of_month(f, m).before + d - 1;
+	return f.jan00 + facts_of_month(f, m).before + d;
 }
 
 // Day count of y-m-d: y 0-4096, m 1-12, d any small number, as
@@ -437,7 +437,7 @@ static_assert(year_estimate_ok());
 constexpr unsigned year_of_days_4k(int64_t n)
 {
 	unsigned y = detail::year_estimate(n);
-	return y - ((int32_t)n < facts_of_year(y).jan01);
+	return y - ((int32_t)n <= facts_of_year(y).jan00);
 }
 
 // Weekday 1-7 of day count n, a day of the years 0-4096.  The division by
@@ -455,7 +455,7 @@ constexpr civil civil_from_days_4k(int64_t n)
 {
 	unsigned y = year_of_days_4k(n);
 	year_facts f = facts_of_year(y);
-	unsigned md = detail::kYdayTable.md[32U * f.row + (unsigned)((int32_t)n - f.jan01)];
+	unsigned md = detail::kYdayTable.md[32U * f.row + (unsigned)((int32_t)n - f.jan00)];
 	return {(int)y, md >> 6, md & 63U};
 }
 

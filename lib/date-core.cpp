@@ -266,7 +266,7 @@ inline int32_t ymd_dn(dt_ymd_t x)
 	month_facts mf = facts_of_month(f, dt_ymd_m(x));
 	unsigned d = dt_ymd_d(x);
 	d = d < mf.len ? d : mf.len;
-	return f.jan01 + mf.before + (int)d - 1;
+	return f.jan00 + mf.before + (int)d;
 }
 
 // Whether a ymd payload denotes a day: year, month and day set, the month
@@ -805,7 +805,7 @@ static inline dt_ywd_t conv_to_ywd(dt_date_t d)
 			return 0U;
 		}
 		y = dt_ymd_y(p);
-		yd = (int)(ymd_dn(p) - facts_of_year(y).jan01) + 1;
+		yd = ymd_dn(p) - facts_of_year(y).jan00;
 		p = ywd_of_yd(y, yd);
 		// the ISO year can leave the range that the calendar year stays in
 		return dt_ywd_y(p) ? p : 0U;
@@ -978,7 +978,7 @@ static inline dt_ymd_t ymd_add_d(dt_ymd_t x, int n)
 	if (s >= 1 && s <= 28) {
 		return dt_make_ymd(y, m, (unsigned)s);
 	}
-	return ymd_of_dn(f.jan01 + mf.before + s - 1);
+	return ymd_of_dn(f.jan00 + mf.before + s);
 }
 
 dt_ymd_t __ymd_add_d(dt_ymd_t x, int n)

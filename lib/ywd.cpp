@@ -15,7 +15,7 @@ dt_ywd_t ywd_of_dn(int64_t dn)
 		return 0U;
 	}
 	unsigned y = year_of_days_4k(dn);
-	dt_ywd_t x = ywd_of_yd(y, (int)(dn - facts_of_year(y).jan01) + 1);
+	dt_ywd_t x = ywd_of_yd(y, (int)(dn - facts_of_year(y).jan00));
 	return dt_ywd_y(x) != 0U ? x : 0U;
 }
 

@@ -800,14 +800,14 @@ TEST(DateCoreFastPaths, YearTablesMatchChrono)
 	for (unsigned y = 0; y <= cal::kTableYearMax; y++) {
 		cal::year_facts f = cal::facts_of_year(y);
 		chr::year cy{(int)y};
-		ASSERT_EQ(f.jan01, daisy_of(chr::sys_days{cy / 1 / 1})) << y;
+		ASSERT_EQ(f.jan00, daisy_of(chr::sys_days{cy / 1 / 1}) - 1) << y;
 		ASSERT_EQ(f.leap(), cy.is_leap()) << y;
 		ASSERT_EQ(f.jan01_wday, iso_wday(chr::sys_days{cy / 1 / 1})) << y;
 		for (unsigned m = 0; m < 16; m++) {
 			cal::month_facts mf = cal::facts_of_month(f, m);
 			if (m < 1 || m > 12) {
 				// below the day counts of year 0, whatever the year and day
-				ASSERT_LT(f.jan01 + mf.before + 63, cal::days_from_civil(0, 1, 0) - cal::kY0Lift);
+				ASSERT_LT(f.jan00 + mf.before + 63, cal::days_from_civil(0, 1, 0) - cal::kY0Lift);
 				continue;
 			}
 			chr::year_month_day_last last{cy / chr::month{m} / chr::last};
