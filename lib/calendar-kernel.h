@@ -287,9 +287,10 @@ constexpr bool in_years(int64_t n, int64_t last = kYearMaxDay)
 // ---------------------------------------------------------------------------
 // The years 0-4096, read from a table
 //
-// The packed dates hold the years 1-4095.  For them one load from a table of
-// 16 KiB replaces the era arithmetic: each year's word holds the day count of
-// the day before its 1 January, whether it is a leap year and the weekday of its 1 January.
+// The packed dates hold the years 1-4095.  For them table loads replace the
+// era arithmetic: the day count of the day before each year's 1 January,
+// whether it is a leap year and the weekday of its 1 January, in arrays of
+// their own so that a caller loads only what it uses (24 KiB in all).
 
 constexpr unsigned kTableYearMax = kYearMax + 1U;
 
@@ -304,7 +305,9 @@ struct year_facts {
 namespace detail {
 
 struct year_table {
-	int32_t w[kTableYearMax + 1U];
+	int32_t jan00[kTableYearMax + 1U];
+	uint8_t row[kTableYearMax + 1U];
+	uint8_t jan01_wday[kTableYearMax + 1U];
 };
 
 constexpr year_table make_year_table()
@@ -312,7 +315,9 @@ constexpr year_table make_year_table()
 	year_table t{};
 	for (unsigned y = 0; y <= kTableYearMax; y++) {
 		int64_t j = days_from_civil((int)y, 1, 1);
-		t.w[y] = (int32_t)((j - 1) * 32 + 16 * is_leap(y) + weekday(j));
+		t.jan00[y] = (int32_t)(j - 1);
+		t.row[y] = (uint8_t)(16U * is_leap(y));
+		t.jan01_wday[y] = (uint8_t)weekday(j);
 	}
 	return t;
 }
@@ -347,8 +352,7 @@ inline constexpr yday_table kYdayTable = make_yday_table();
 // Facts of year y (0-4096).
 constexpr year_facts facts_of_year(unsigned y)
 {
-	int32_t w = detail::kYearTable.w[y];
-	return {w >> 5, (unsigned)w & 16U, (unsigned)w & 7U};
+	return {detail::kYearTable.jan00[y], detail::kYearTable.row[y], detail::kYearTable.jan01_wday[y]};
 }
 
 // Days of the year before month m, and the days of month m.  The month

@@ -840,14 +840,11 @@ dt_yd_t dt_conv_to_yd(dt_date_t d)
 	}
 }
 
-static inline dt_daisy_t conv_to_daisy(dt_date_t d)
+// The encodings other than ymd, out of line so that the ymd path stays a
+// leaf without a stack frame.
+__attribute__((noinline)) static dt_daisy_t conv_to_daisy_any(dt_date_t d)
 {
 	uint32_t p = dt_date_payload(d);
-	if (dt_date_typ(d) == DT_YMD) {
-		// earlier years and months outside 1-12 fall below the range
-		uint32_t x = (uint32_t)ymd_dn(p);
-		return daisy_ok(x) ? x : 0U;
-	}
 	switch (dt_date_typ(d)) {
 	case DT_DAISY:
 		return daisy_ok(p) ? p : 0U;
@@ -856,6 +853,16 @@ static inline dt_daisy_t conv_to_daisy(dt_date_t d)
 		return date_to_dn(d, &dn) ? payload_of_dn(DT_DAISY, dn) : 0U;
 	}
 	}
+}
+
+static inline dt_daisy_t conv_to_daisy(dt_date_t d)
+{
+	if (dt_date_typ(d) == DT_YMD) {
+		// earlier years and months outside 1-12 fall below the range
+		uint32_t x = (uint32_t)ymd_dn(dt_date_payload(d));
+		return daisy_ok(x) ? x : 0U;
+	}
+	return conv_to_daisy_any(d);
 }
 
 dt_daisy_t dt_conv_to_daisy(dt_date_t d)
@@ -1016,13 +1023,18 @@ inline bool shift_year(unsigned *y, int64_t n, int64_t last = kYearMax)
 	return true;
 }
 
-// Month shift of year and month fields: m + n with the year carried; false
-// when the year leaves 1-4095.
+// Month shift of year and month fields (any month 0-15): m + n with the year
+// carried; false, the fields unchanged, when the year leaves 1-4095.  The
+// months since year 0 are range-checked first, so the division is unsigned.
 inline bool shift_mon(unsigned *y, unsigned *m, int64_t n)
 {
-	int64_t t = (int64_t)*m - 1 + n;
-	*m = (unsigned)floor_mod(t, 12) + 1U;
-	return shift_year(y, floor_div(t, 12));
+	int64_t u = 12 * (int64_t)*y + *m - 1 + n;
+	if (u < 12 || u >= 12 * ((int64_t)kYearMax + 1)) {
+		return false;
+	}
+	*y = (uint32_t)u / 12U;
+	*m = (uint32_t)u % 12U + 1U;
+	return true;
 }
 
 inline dt_date_t unk_of(dt_date_t d)
