@@ -10,7 +10,11 @@
 #     datetimes, and a Python loop rounding them to the hour;
 #   one-value runs of stepgen and snapto: against a trivial static program;
 #   zif_local_time/zif_utc_time (bench/tzraw_bench): against glibc's
-#     localtime_r/mktime.
+#     localtime_r/mktime;
+#   reading with a format (bench/text-io_bench): against glibc's strptime
+#     (and timegm for datetimes);
+#   date conversions and additions (bench/date-core_bench): against the
+#     same work in std::chrono.
 #
 #   bench/speed-table.sh [BUILD-DIR]
 #
@@ -30,8 +34,10 @@ snap_lines=${KALVO_BENCH_LINES:-2000000}
 stepgen=$build/src/stepgen/stepgen
 snapto=$build/src/snapto/snapto
 tzraw=$build/bench/tzraw_bench
+textio=$build/bench/text-io_bench
+datecore=$build/bench/date-core_bench
 
-for tool in "$stepgen" "$snapto" "$tzraw"; do
+for tool in "$stepgen" "$snapto" "$tzraw" "$textio" "$datecore"; do
   [[ -x $tool ]] || { echo "no $tool: build first (cmake --build --preset release)" >&2; exit 1; }
 done
 for tool in hyperfine python3 c++; do
@@ -141,10 +147,12 @@ bench one -N --runs $((20 * runs)) -- \
   stepgen "$stepgen 2012-01-01 2012-01-01" \
   snapto "$snapto 2012-01-01T00:37:13 /1h"
 
-note "timing tzraw_bench"
 min_time=()
 [[ -z ${KALVO_BENCH_LINES-} ]] || min_time=(--benchmark_min_time=0.01)
-"$tzraw" --benchmark_format=json "${min_time[@]}" > "$work/tzraw.json" 2> /dev/null
+for b in tzraw textio datecore; do
+  note "timing ${!b##*/}"
+  "${!b}" --benchmark_format=json "${min_time[@]}" > "$work/$b.json" 2> /dev/null
+done
 
 cpu=$(sed -n 's/^\(model name\|Model\)[[:space:]]*: *//p' /proc/cpuinfo | head -1)
 echo "Machine: ${cpu:-unknown CPU}, $(nproc) cores, $(uname -sr); $(hyperfine --version), $(date --version | head -1), $("$python" --version)."
@@ -198,17 +206,42 @@ t = hyperfine('one')
 group('`stepgen 2012-01-01 2012-01-01`, one value', t['stepgen'], [('trivial static program', t['trivial'])])
 group('`snapto 2012-01-01T00:37:13 /1h`, one value', t['snapto'], [('trivial static program', t['trivial'])])
 
-with open(f'{work}/tzraw.json') as f:
-    ns = {b['name']: b['cpu_time'] for b in json.load(f)['benchmarks']
-          if b.get('run_type', 'iteration') == 'iteration' and b['time_unit'] == 'ns'}
+def google_benchmark(name, per_item=False):
+    # CPU time per call in ns, or per item where a run handles many
+    with open(f'{work}/{name}.json') as f:
+        runs = [b for b in json.load(f)['benchmarks'] if b.get('run_type', 'iteration') == 'iteration']
+    assert all(b['time_unit'] == 'ns' for b in runs)
+    return {b['name']: 1e9 / b['items_per_second'] if per_item else b['cpu_time'] for b in runs}
+
+def nanos(v):
+    return f'{v:.1f} ns' if v >= 1 else f'{v:.2f} ns'
+
+ns = google_benchmark('tzraw')
 for ours, theirs in (('zif_local_time', 'localtime_r'), ('zif_utc_time', 'mktime')):
     for arg, instants in (('1', 'nearby'), ('0', 'random')):
         group(f'`{ours}`, Europe/London, {instants} instants', ns[f'BM_{ours}/nearby:{arg}'],
-              [(f'glibc `{theirs}`', ns[f'BM_{theirs}/nearby:{arg}'])], show=lambda v: f'{v:.1f} ns')
+              [(f'glibc `{theirs}`', ns[f'BM_{theirs}/nearby:{arg}'])], show=nanos)
+
+ns = google_benchmark('textio')
+group('`dt_strpd` with "%F"', ns['BM_strpd_fmt'], [('glibc `strptime`', ns['BM_libc_strptime_date'])], show=nanos)
+group('`dt_strpdt` with "%FT%T"', ns['BM_strpdt_fmt'],
+      [('glibc `strptime` and `timegm`', ns['BM_libc_strptime_timegm'])], show=nanos)
+
+ns = google_benchmark('datecore', per_item=True)
+for what, ours, theirs in (
+        ('ymd date to day count', 'YmdToDaisy', 'YmdToDays'),
+        ('day count to ymd date', 'DaisyToYmd', 'DaysToYmd'),
+        ('ymd date to ISO week date', 'YmdToYwd', 'YmdToIsoWeek'),
+        ('weekday of a ymd date', 'Weekday', 'Weekday'),
+        ('ymd date plus -400 to 400 days', 'AddDays', 'AddDays'),
+        ('ymd date plus one day', 'AddOneDay', 'AddOneDay'),
+        ('ymd date plus -50 to 50 months', 'AddMonths', 'AddMonths'),
+        ('ymd date plus -400 to 400 business days', 'AddBusinessDays', 'AddBusinessDays')):
+    group(f'date-core: {what}', ns[f'BM_DateCore{ours}'], [('std::chrono', ns[f'BM_Chrono{theirs}'])], show=nanos)
 
 print("Ratio: kalvo's time over the peer's (below 1, kalvo is faster; 1/N: it takes an N-th of the peer's time). "
       f'Programs: best of {runs} runs ({20 * runs} for one value) under hyperfine; '
-      f'library calls: CPU time per call in bench/tzraw_bench.')
+      f'library calls: CPU time per call (per value for date-core) in bench/.')
 print()
 print('| kalvo | time | peer | peer\'s time | ratio |')
 print('|---|---:|---|---:|---:|')
