@@ -102,6 +102,24 @@ inline bool sexy_ok(int64_t v)
 	return v != INT64_MIN && v >= DT_SEXY_MIN && v <= DT_SEXY_MAX;
 }
 
+// The day fraction at P, a point and digits: digits only, so that no
+// exponent, infinity or sign takes it out of [0, 1].  Digits past the
+// first 40 cannot change a double and are skipped.
+double day_fraction(const char *p, char **ep)
+{
+	char buf[42];
+	size_t n = 0;
+	const char *q = p;
+	for (buf[n++] = *q++; __is_digit(*q); q++) {
+		if (n < sizeof buf - 1) {
+			buf[n++] = *q;
+		}
+	}
+	buf[n] = '\0';
+	*ep = const_cast<char *>(q);
+	return strtod(buf, nullptr);
+}
+
 // A day number in the text: "julian" as a real number, "lilian" and
 // "matlab" as an integer with an optional day fraction.
 dt_dt_t strp_daynum(const char *str, int enc, const char **ep)
@@ -126,8 +144,8 @@ dt_dt_t strp_daynum(const char *str, int enc, const char **ep)
 		}
 		res.d = dt_make_date((dt_dtyp_t)enc, (uint32_t)n);
 		e = const_cast<char *>(p);
-		if (*p == '.') {
-			double f = strtod(p, &e) * 24;
+		if (*p == '.' && __is_digit(p[1])) {
+			double f = day_fraction(p, &e) * 24;
 			const double h = floor(f);
 			f = (f - h) * 60;
 			const double m = floor(f);

@@ -173,6 +173,14 @@ TEST_F(DtText, Formats)
 		{"150000x", "lilian", nullptr, 0},
 		{"150000.25x", "lilian", nullptr, 0},
 		{"-150000", "lilian", nullptr, 0},
+		// a day fraction is digits only: no exponent, so no day of hours
+		// beyond 24 and no infinity
+		{"98.8E888", "lilian", nullptr, 0},
+		{"150000.5e1", "lilian", nullptr, 0},
+		{"734932.5E-1", "matlab", nullptr, 0},
+		{"150000.", "lilian", nullptr, 0},
+		{"150000.-5", "lilian", nullptr, 0},
+		{"734932.000000000000000000000000000000000000000000000000000000000005", "matlab", "734932.000000", 67},
 		{"2012-03-04", "%Y-%m-%x", nullptr, 0},
 		{"2012-03-04", "%F%", nullptr, 0},
 	};
