@@ -290,23 +290,30 @@ constexpr bool in_years(int64_t n, int64_t last = kYearMaxDay)
 // The packed dates hold the years 1-4095.  For them table loads replace the
 // era arithmetic: the day count of the day before each year's 1 January,
 // whether it is a leap year and the weekday of its 1 January, in arrays of
-// their own so that a caller loads only what it uses (24 KiB in all).
+// their own so that a caller loads only what it uses (28 KiB in all).  A
+// day within its year is read from tables with a row for common and one
+// for leap years; month and day go as one number, md = month * 64 + day,
+// the low bits of a packed ymd date.
 
 constexpr unsigned kTableYearMax = kYearMax + 1U;
 
 struct year_facts {
 	int32_t jan00;		// day count of the day before 1 January
-	unsigned row;		// 16 for a leap year, else 0
+	unsigned row;		// kLeapRow for a leap year, else 0
 	unsigned jan01_wday;	// 1-7
 
 	constexpr bool leap() const { return row != 0U; }
 };
 
+// The row offset of leap years in the md-indexed table, 1 << 10; the other
+// tables' rows are this shifted down.
+constexpr unsigned kLeapRow = 1U << 10;
+
 namespace detail {
 
 struct year_table {
 	int32_t jan00[kTableYearMax + 1U];
-	uint8_t row[kTableYearMax + 1U];
+	uint16_t row[kTableYearMax + 1U];
 	uint8_t jan01_wday[kTableYearMax + 1U];
 };
 
@@ -316,7 +323,7 @@ constexpr year_table make_year_table()
 	for (unsigned y = 0; y <= kTableYearMax; y++) {
 		int64_t j = days_from_civil((int)y, 1, 1);
 		t.jan00[y] = (int32_t)(j - 1);
-		t.row[y] = (uint8_t)(16U * is_leap(y));
+		t.row[y] = (uint16_t)(kLeapRow * is_leap(y));
 		t.jan01_wday[y] = (uint8_t)weekday(j);
 	}
 	return t;
@@ -324,9 +331,8 @@ constexpr year_table make_year_table()
 
 inline constexpr year_table kYearTable = make_year_table();
 
-// Month and day of each day of the year, from 1 (1 January), as month * 64
-// + day, for common years (row 0) and leap years (row 1), rows of 512 so
-// that a year's row field (0 or 16) times 32 finds its row.
+// Month and day of each day of the year, from 1 (1 January), as md, for
+// common years and leap years in rows of 512.
 struct yday_table {
 	uint16_t md[2 * 512];
 };
@@ -393,8 +399,42 @@ inline constexpr month_table kMonthTable = make_month_table();
 // Facts of month m (any 0-15) of the year of facts f.
 constexpr month_facts facts_of_month(year_facts f, unsigned m)
 {
-	unsigned i = f.row | (m & 15U);
+	unsigned i = f.row / (kLeapRow / 16U) | (m & 15U);
 	return {detail::kMonthTable.before[i], detail::kMonthTable.len[i]};
+}
+
+namespace detail {
+
+// Day of the year (from 1) of each md, a day beyond its month counting as
+// the month's last and day 0 as the day before the 1st; months 0 and 13-15
+// give kNoMonthDays and below.
+struct md_table {
+	int32_t yday[2 * kLeapRow];
+};
+
+constexpr md_table make_md_table()
+{
+	md_table t{};
+	for (unsigned leap = 0; leap < 2U; leap++) {
+		for (unsigned md = 0; md < kLeapRow; md++) {
+			unsigned m = md >> 6, d = md & 63U;
+			unsigned len = month_days_of(leap, month_ok(m) ? m : 1U);
+			t.yday[kLeapRow * leap + md] = month_ok(m) ? (int32_t)(kMonYday[m] + (m > 2U && leap) + (d < len ? d : len))
+							    : kNoMonthDays;
+		}
+	}
+	return t;
+}
+
+inline constexpr md_table kMdTable = make_md_table();
+
+}  // namespace detail
+
+// Day of the year of md (any 10 bits) in the year of facts f: a day beyond
+// the month is the month's last; an invalid month gives kNoMonthDays or less.
+constexpr int32_t yday_of_md(year_facts f, unsigned md)
+{
+	return detail::kMdTable.yday[f.row | (md & (kLeapRow - 1U))];
 }
 
 // Day count of day d (any small number) of month m (1-12) of the year of
@@ -459,7 +499,7 @@ constexpr civil civil_from_days_4k(int64_t n)
 {
 	unsigned y = year_of_days_4k(n);
 	year_facts f = facts_of_year(y);
-	unsigned md = detail::kYdayTable.md[32U * f.row + (unsigned)((int32_t)n - f.jan00)];
+	unsigned md = detail::kYdayTable.md[f.row / 2U + (unsigned)((int32_t)n - f.jan00)];
 	return {(int)y, md >> 6, md & 63U};
 }
 

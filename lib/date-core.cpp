@@ -258,15 +258,11 @@ namespace {
 
 // Day number of a ymd payload; a day beyond the month denotes the month's
 // last day, as the fix-up reads it.  A month outside 1-12 gives a day
-// number below every range (kNoMonthDays).  Branch-free: a branch on the
-// day would be unpredictable for scattered dates.
+// number below every range (kNoMonthDays).  Two table loads and no branch.
 inline int32_t ymd_dn(dt_ymd_t x)
 {
 	year_facts f = facts_of_year(dt_ymd_y(x));
-	month_facts mf = facts_of_month(f, dt_ymd_m(x));
-	unsigned d = dt_ymd_d(x);
-	d = d < mf.len ? d : mf.len;
-	return f.jan00 + mf.before + (int)d;
+	return f.jan00 + yday_of_md(f, x);
 }
 
 // Whether a ymd payload denotes a day: year, month and day set, the month
@@ -596,13 +592,13 @@ dt_dow_t dt_get_wday(dt_date_t d)
 	// ymd, the common case, before the dispatch
 	if (dt_date_typ(d) == DT_YMD) {
 		// none for year 0, day 0 of January and months outside 1-12,
-		// whose days fall below year 1: one branch for the three
-		unsigned y = dt_ymd_y(p), m = dt_ymd_m(p), dd = dt_ymd_d(p);
-		int64_t n = days_from_civil_4k(y, m, (int)dd);
-		if ((y == 0U) | ((m == 1U) & (dd == 0U)) | (n < kYear1Day)) {
+		// whose days fall below year 1
+		unsigned y = dt_ymd_y(p);
+		if (y == 0U || (p & 0x3FFU) == 1U << 6) {
 			return DT_NODOW;
 		}
-		return (dt_dow_t)weekday_4k(n);
+		int64_t n = days_from_civil_4k(y, dt_ymd_m(p), (int)dt_ymd_d(p));
+		return n >= kYear1Day ? (dt_dow_t)weekday_4k(n) : DT_NODOW;
 	}
 	switch (dt_date_typ(d)) {
 	case DT_YMCW:

@@ -808,11 +808,22 @@ TEST(DateCoreFastPaths, YearTablesMatchChrono)
 			if (m < 1 || m > 12) {
 				// below the day counts of year 0, whatever the year and day
 				ASSERT_LT(f.jan00 + mf.before + 63, cal::days_from_civil(0, 1, 0) - cal::kY0Lift);
+				for (unsigned d = 0; d < 64; d++) {
+					ASSERT_LT(f.jan00 + cal::yday_of_md(f, m * 64 + d),
+						  cal::days_from_civil(0, 1, 0) - cal::kY0Lift);
+				}
 				continue;
 			}
 			chr::year_month_day_last last{cy / chr::month{m} / chr::last};
 			ASSERT_EQ(mf.len, (unsigned)last.day()) << y << '-' << m;
 			ASSERT_EQ(cal::days_from_civil_4k(y, m, 1), daisy_of(chr::sys_days{cy / chr::month{m} / 1}));
+			// day 0 is the day before the 1st; days past the end are the last
+			chr::sys_days first{cy / chr::month{m} / 1};
+			for (unsigned d = 0; d < 64; d++) {
+				chr::sys_days want = d == 0 ? first - chr::days{1}
+					: d <= (unsigned)last.day() ? first + chr::days{d - 1} : chr::sys_days{last};
+				ASSERT_EQ(f.jan00 + cal::yday_of_md(f, m * 64 + d), daisy_of(want)) << y << '-' << m << '-' << d;
+			}
 		}
 	}
 	for (int64_t n = cal::kYear1Day; n <= cal::kYearMaxDay; n++) {
