@@ -437,18 +437,12 @@ constexpr int32_t yday_of_md(year_facts f, unsigned md)
 	return detail::kMdTable.yday[f.row | (md & (kLeapRow - 1U))];
 }
 
-// Day count of day d (any small number) of month m (1-12) of the year of
-// facts f.
-constexpr int64_t days_from_md(year_facts f, unsigned m, int d)
-{
-	return f.jan00 + facts_of_month(f, m).before + d;
-}
-
 // Day count of y-m-d: y 0-4096, m 1-12, d any small number, as
 // days_from_civil.
 constexpr int64_t days_from_civil_4k(unsigned y, unsigned m, int d)
 {
-	return days_from_md(facts_of_year(y), m, d);
+	year_facts f = facts_of_year(y);
+	return f.jan00 + facts_of_month(f, m).before + d;
 }
 
 namespace detail {
