@@ -151,7 +151,11 @@ min_time=()
 [[ -z ${KALVO_BENCH_LINES-} ]] || min_time=(--benchmark_min_time=0.01)
 for b in tzraw textio datecore; do
   note "timing ${!b##*/}"
-  "${!b}" --benchmark_format=json "${min_time[@]}" > "$work/$b.json" 2> /dev/null
+  # repetitions interleaved at random, so that a slow spell of the machine
+  # falls on kalvo and its peer alike
+  "${!b}" --benchmark_format=json --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true \
+    --benchmark_report_aggregates_only=true \
+    "${min_time[@]}" > "$work/$b.json" 2> /dev/null
 done
 
 cpu=$(sed -n 's/^\(model name\|Model\)[[:space:]]*: *//p' /proc/cpuinfo | head -1)
@@ -207,11 +211,12 @@ group('`stepgen 2012-01-01 2012-01-01`, one value', t['stepgen'], [('trivial sta
 group('`snapto 2012-01-01T00:37:13 /1h`, one value', t['snapto'], [('trivial static program', t['trivial'])])
 
 def google_benchmark(name, per_item=False):
-    # CPU time per call in ns, or per item where a run handles many
+    # the median of 5 runs: CPU time per call in ns, or per item where a
+    # run handles many
     with open(f'{work}/{name}.json') as f:
-        runs = [b for b in json.load(f)['benchmarks'] if b.get('run_type', 'iteration') == 'iteration']
+        runs = [b for b in json.load(f)['benchmarks'] if b.get('aggregate_name') == 'median']
     assert all(b['time_unit'] == 'ns' for b in runs)
-    return {b['name']: 1e9 / b['items_per_second'] if per_item else b['cpu_time'] for b in runs}
+    return {b['run_name']: 1e9 / b['items_per_second'] if per_item else b['cpu_time'] for b in runs}
 
 def nanos(v):
     return f'{v:.1f} ns' if v >= 1 else f'{v:.2f} ns'
@@ -241,7 +246,7 @@ for what, ours, theirs in (
 
 print("Ratio: kalvo's time over the peer's (below 1, kalvo is faster; 1/N: it takes an N-th of the peer's time). "
       f'Programs: best of {runs} runs ({20 * runs} for one value) under hyperfine; '
-      f'library calls: CPU time per call (per value for date-core) in bench/.')
+      f'library calls: median CPU time of 5 interleaved runs per call (per value for date-core) in bench/.')
 print()
 print('| kalvo | time | peer | peer\'s time | ratio |')
 print('|---|---:|---|---:|---:|')
