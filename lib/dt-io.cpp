@@ -1,7 +1,5 @@
 #include <kalvo/dt-io.h>
 
-#include <cerrno>
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -263,39 +261,4 @@ int dt_io_write(dt_dt_t d, const char *fmt, zif_t zone, int apnd_ch)
 	// stdout is written from one thread only: no lock taken per value
 	fwrite_unlocked(buf, 1, n, stdout);
 	return n == 0 ? -1 : 0;
-}
-
-__attribute__((weak)) const char *prog = "kalvo";
-
-namespace {
-
-void vdiagnose(const char *fmt, va_list args, int err)
-{
-	std::fputs(prog, stderr);
-	std::fputs(": ", stderr);
-	std::vfprintf(stderr, fmt, args);
-	if (err != 0) {
-		std::fputs(": ", stderr);
-		std::fputs(std::strerror(err), stderr);
-	}
-	std::fputc('\n', stderr);
-}
-
-} // namespace
-
-void error(const char *fmt, ...)
-{
-	va_list args;
-	va_start(args, fmt);
-	vdiagnose(fmt, args, 0);
-	va_end(args);
-}
-
-void serror(const char *fmt, ...)
-{
-	int err = errno;
-	va_list args;
-	va_start(args, fmt);
-	vdiagnose(fmt, args, err);
-	va_end(args);
 }

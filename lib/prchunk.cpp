@@ -23,6 +23,7 @@ struct prchunk_s {
 	bool eof;		// the input has ended
 	bool cut;		// the chunk is one line cut to the buffer
 	bool skip;		// the rest of a cut line is still to be skipped
+	int err;		// errno of a read that failed, or 0
 };
 
 namespace {
@@ -42,7 +43,7 @@ void *map_area()
 }
 
 // One read behind the data; the bytes read, 0 at the end of the input or
-// on an error.
+// on an error, which is kept for prchunk_error.
 size_t read_block(prchunk_s *ctx)
 {
 	size_t room = data_cap - ctx->bsz;
@@ -52,6 +53,7 @@ size_t read_block(prchunk_s *ctx)
 	} while (n < 0 && errno == EINTR);
 	if (n <= 0) {
 		ctx->eof = true;
+		ctx->err = n < 0 ? errno : 0;
 		return 0;
 	}
 	ctx->bsz += static_cast<size_t>(n);
@@ -119,6 +121,7 @@ prchunk_t *init_prchunk(int fd)
 		return nullptr;
 	}
 	ctx->fd = fd;
+	ctx->err = 0;
 	if (fd > 0) {
 		// only a hint; pipes and terminals refuse it
 		(void)posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
@@ -229,6 +232,11 @@ size_t prchunk_get_nlines(const prchunk_t *ctx)
 size_t prchunk_get_ncols(const prchunk_t *ctx)
 {
 	return ctx->ncols;
+}
+
+int prchunk_error(const prchunk_t *ctx)
+{
+	return ctx->err;
 }
 
 int prchunk_cut_p(const prchunk_t *ctx)

@@ -3,8 +3,9 @@
  * Reading: datetimes from arguments (special words such as "now", then the
  * user's input formats, then the move from the input zone to UTC), duration
  * arguments into a growing list, backslash escapes in format strings.
- * Writing: one datetime per call through a shared 256-byte buffer, and the
- * diagnostics that start with the program's tag. */
+ * Writing: one datetime per call through a shared 256-byte buffer.  The
+ * program's tag and its diagnostics (prog, error, serror) are those of
+ * <kalvo/std-streams.h>, included here. */
 #ifndef KALVO_DT_IO_H
 #define KALVO_DT_IO_H
 
@@ -13,6 +14,7 @@
 
 #include <kalvo/dt-core.h>
 #include <kalvo/dt-export.h>
+#include <kalvo/std-streams.h>
 #include <kalvo/tzraw.h>
 
 DT_BEGIN_DECLS
@@ -97,20 +99,6 @@ DT_EXPORT void dt_io_unescape(char *s);
  * Example: dt_io_write(2012-03-04, NULL, NULL, '\n') prints
  * "2012-03-04\n". */
 DT_EXPORT int dt_io_write(dt_dt_t d, const char *fmt, zif_t zone, int apnd_ch);
-
-/* The program's tag that every diagnostic starts with. Each program defines
- * it; the library's own definition ("kalvo", weak) only stands in for
- * callers that do not. */
-DT_EXPORT extern const char *prog;
-
-/* "PROG: message\n" on standard error, the message formatted as by
- * printf.  Example: error("cannot parse %s", "x") prints "sgen: cannot
- * parse x" in stepgen. */
-DT_EXPORT void error(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
-/* The same with ": " and the text of errno before the newline when errno
- * is set.  Example: with errno ENOENT, serror("f") prints "PROG: f: No
- * such file or directory". */
-DT_EXPORT void serror(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
 
 DT_END_DECLS
 

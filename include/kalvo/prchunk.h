@@ -30,7 +30,8 @@ DT_EXPORT prchunk_t *init_prchunk(int fd);
 DT_EXPORT void free_prchunk(prchunk_t *ctx);
 
 /* Reads the next chunk: 0 when it holds lines, -1 when the input is
- * exhausted (a read error ends the input like its end). */
+ * exhausted (a read error ends the input like its end; prchunk_error
+ * tells it apart). */
 DT_EXPORT int prchunk_fill(prchunk_t *ctx);
 /* Non-zero while a line of the chunk is left to take. */
 DT_EXPORT int prchunk_haslinep(const prchunk_t *ctx);
@@ -44,6 +45,10 @@ DT_EXPORT size_t prchunk_getlineno(const prchunk_t *ctx, char **line, int i);
 DT_EXPORT void prchunk_reset(prchunk_t *ctx);
 DT_EXPORT size_t prchunk_get_nlines(const prchunk_t *ctx);
 DT_EXPORT size_t prchunk_get_ncols(const prchunk_t *ctx);
+/* The error (an errno value) of a read that failed and so ended the
+ * input, or 0 while reads succeed and at a plain end.  Example: on a
+ * directory, prchunk_fill returns -1 and prchunk_error gives EISDIR. */
+DT_EXPORT int prchunk_error(const prchunk_t *ctx);
 /* Non-zero when the chunk's line was longer than the buffer and has been
  * cut; such a chunk holds that one line only. */
 DT_EXPORT int prchunk_cut_p(const prchunk_t *ctx);

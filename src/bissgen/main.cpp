@@ -10,6 +10,9 @@
 
 #include "bissgen-args.h"
 #include <kalvo/date-core.h>
+#include <kalvo/std-streams.h>
+
+const char *prog = "bissgen";
 
 namespace {
 
@@ -214,6 +217,9 @@ bool read_list(const char *path, std::string *list)
 
 int main(int argc, char *argv[])
 {
+	if (dt_std_guard() != 0) {
+		return 1;
+	}
 	bissgen_args args;
 	if (bissgen_parse_args(argc, argv, &args) != 0) {
 		return 1;

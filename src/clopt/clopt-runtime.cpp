@@ -477,7 +477,8 @@ void parser::release()
 void parser::finish(int status)
 {
 	release();
-	std::fflush(stdout);
+	// exit flushes standard output, where a program's exit check sees
+	// (and reports) a failed write with its reason
 	std::exit(status);
 }
 

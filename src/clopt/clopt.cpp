@@ -12,6 +12,10 @@
 #include <string>
 #include <string_view>
 
+#include <kalvo/std-streams.h>
+
+const char *prog = "clopt";
+
 namespace {
 
 bool is_space(char c)
@@ -561,6 +565,9 @@ private:
 
 int main(int argc, char *argv[])
 {
+	if (dt_std_guard() != 0) {
+		return 1;
+	}
 	FILE *in = stdin;
 	if (argc > 1) {
 		errno = 0;

@@ -17,6 +17,7 @@
 #include <kalvo/dt-text.h>
 #include <kalvo/dt-zone.h>
 #include <kalvo/prchunk.h>
+#include <kalvo/std-streams.h>
 #include <kalvo/strops.h>
 #include "round.h"
 #include "snapto-args.h"
@@ -325,7 +326,7 @@ int round_stream(run &r)
 	prchunk_t *ctx = init_prchunk(STDIN_FILENO);
 	if (ctx == nullptr) {
 		serror(empty ? "could not open stdin" : "Error: could not open stdin");
-		return 0;
+		return 1;
 	}
 
 	// the needle of the input formats, built once
@@ -360,7 +361,7 @@ int round_stream(run &r)
 			}
 			continue;
 		}
-		while (prchunk_haslinep(ctx)) {
+		while (prchunk_haslinep(ctx) && dt_stdout_ok()) {
 			char *line;
 			size_t len = prchunk_getline(ctx, &line);
 			if (empty) {
@@ -371,11 +372,23 @@ int round_stream(run &r)
 				line_line(r, needle, line, len);
 			}
 		}
+		// output that cannot be written ends the run, input unread
+		if (!dt_stdout_ok()) {
+			break;
+		}
 	}
 	std::fflush(stdout);
+	int read_err = prchunk_error(ctx);
 	free_prchunk(ctx);
 	if (buf != fixed_buf) {
 		std::free(buf);
+	}
+	if (!dt_stdout_ok()) {
+		return 1;
+	}
+	if (read_err != 0) {
+		error("cannot read standard input: %s", std::strerror(read_err));
+		return 1;
 	}
 	return empty ? 0 : r.status;
 }
@@ -424,6 +437,9 @@ void clean_up(run &r)
 
 int main(int argc, char *argv[])
 {
+	if (dt_std_guard() != 0) {
+		return 1;
+	}
 	run r;
 	if (snapto_parse_args(argc, argv, &r.args) != 0) {
 		return 1;

@@ -10,6 +10,7 @@
 #include <kalvo/dt-io.h>
 #include <kalvo/dt-locale.h>
 #include <kalvo/dt-text.h>
+#include <kalvo/std-streams.h>
 #include "output.h"
 #include "sequence.h"
 #include "stepgen-args.h"
@@ -447,7 +448,6 @@ void print_sequence(run &r, dt_dt_t start)
 		v = next;
 	}
 	if (!out.flush()) {
-		serror("cannot write to standard output");
 		r.status = 1;
 	}
 }
@@ -517,6 +517,9 @@ void clean_up(run &r)
 
 int main(int argc, char *argv[])
 {
+	if (dt_std_guard() != 0) {
+		return 1;
+	}
 	run r;
 	if (stepgen_parse_args(argc, argv, &r.args) != 0) {
 		return 1;

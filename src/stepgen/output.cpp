@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include <kalvo/dt-text.h>
+#include <kalvo/std-streams.h>
 
 namespace stepgen {
 
@@ -42,9 +43,11 @@ bool output::flush()
 	if (len_ == 0) {
 		return true;
 	}
-	// whatever stdio holds (nothing, normally) goes first
-	if (std::fflush(stdout) != 0) {
-		err_ = errno != 0 ? errno : EIO;
+	// whatever stdio holds (nothing, normally) goes first; a failure there
+	// sets stdout's error flag, which dt_stdout_ok reports
+	std::fflush(stdout);
+	if (!dt_stdout_ok()) {
+		err_ = EIO;
 		return false;
 	}
 	for (size_t done = 0; done < len_;) {
@@ -54,6 +57,7 @@ bool output::flush()
 		}
 		if (w <= 0) {
 			err_ = w < 0 ? errno : EIO;
+			dt_stdout_fail(err_);
 			errno = err_;
 			return false;
 		}

@@ -1,7 +1,7 @@
 // The standard output of stepgen: the lines of a sequence collected in one
 // large buffer and written in few large writes, instead of one stdio call
-// per value. A failed write is kept, so that the run can report it and stop
-// rather than lose its output silently.
+// per value. A failed write is reported (once, by dt_stdout_fail) and kept,
+// so that the run stops rather than lose its output silently.
 #ifndef KALVO_STEPGEN_OUTPUT_H
 #define KALVO_STEPGEN_OUTPUT_H
 
@@ -21,8 +21,8 @@ public:
 	// format of its kind) and a line end, as dt_io_write prints it: -1 when
 	// V formats to nothing (and nothing is appended), else 0.
 	int put(dt_dt_t v, const char *fmt);
-	// Writes everything collected: false when a write failed, now or
-	// before; errno then tells why.
+	// Writes everything collected: false (after the report) when a write
+	// failed, now or before.
 	bool flush();
 	bool failed() const { return err_ != 0; }
 

@@ -3,8 +3,11 @@
 
 #include <cstdio>
 
+#include <kalvo/std-streams.h>
 #include "tzdump-args.h"
 #include "tzraw-internal.h"
+
+const char *prog = "tzdump";
 
 namespace {
 
@@ -30,6 +33,9 @@ void dump(const char *name, const zif_s *z)
 
 int main(int argc, char *argv[])
 {
+	if (dt_std_guard() != 0) {
+		return 1;
+	}
 	tzdump_args args;
 	if (tzdump_parse_args(argc, argv, &args) != 0) {
 		return 1;

@@ -2,6 +2,7 @@
 // into disjunctive normal form and that form on one line.
 
 #include <kalvo/dt-io.h>
+#include <kalvo/std-streams.h>
 #include <kalvo/whenq.h>
 #include "whenq-args.h"
 
@@ -9,6 +10,9 @@ const char *prog = "whenq";
 
 int main(int argc, char *argv[])
 {
+	if (dt_std_guard() != 0) {
+		return 1;
+	}
 	whenq_args args;
 	if (whenq_parse_args(argc, argv, &args) != 0) {
 		return 1;

@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include <kalvo/dt-io.h>
+#include <kalvo/std-streams.h>
 #include <kalvo/zonedex.h>
 #include "kalvo-config.h"
 #include "zonedex-args.h"
@@ -488,6 +489,9 @@ int cmd_check(const zonedex_args &a)
 
 int main(int argc, char *argv[])
 {
+	if (dt_std_guard() != 0) {
+		return 1;
+	}
 	zonedex_args args;
 	if (zonedex_parse_args(argc, argv, &args) != 0) {
 		return 1;

@@ -2,7 +2,6 @@
 // diagnostics.
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
@@ -312,22 +311,6 @@ TEST(DtIoZones, ReadInOneZonePrintedInAnother)
 
 	zif_close(ny);
 	zif_close(kolkata);
-}
-
-TEST(DtIoDiagnostics, TagMessageAndSystemError)
-{
-	EXPECT_EQ(capture(2, [] { error("cannot read `%s'", "x"); }), "test: cannot read `x'\n");
-	EXPECT_EQ(capture(2, [] {
-			  errno = ENOENT;
-			  serror("open %d", 3);
-		  }),
-		  std::string("test: open 3: ") + std::strerror(ENOENT) + "\n");
-	EXPECT_EQ(capture(2, [] {
-			  errno = 0;
-			  serror("plain");
-		  }),
-		  "test: plain\n");
-	EXPECT_EQ(capture(2, [] { error("ends\n"); }), "test: ends\n\n");
 }
 
 } // namespace
