@@ -2,6 +2,7 @@
 // the dates and datetimes they read.
 #include <kalvo/dt-io-find.h>
 
+#include <cstdint>
 #include <cstring>
 
 #include <kalvo/dt-locale.h>
@@ -10,6 +11,7 @@
 #include <kalvo/strops.h>
 
 #include "date-text-internal.h"
+#include "dt-locale-internal.h"
 #include <kalvo/token.h>
 
 namespace {
@@ -28,9 +30,14 @@ bool valid_p(dt_dt_t d)
 	return (d.d & 0x1FU) != 0U;
 }
 
+// Window offsets are signed bytes: they reach DT_FIND_WINDOW bytes either
+// way, one more backwards.
+static_assert(DT_FIND_WINDOW <= INT8_MAX, "window offsets fit a signed byte");
+constexpr int window_back = -DT_FIND_WINDOW - 1;
+
 int8_t clamp8(int v)
 {
-	return static_cast<int8_t>(v < -128 ? -128 : v);
+	return static_cast<int8_t>(v < window_back ? window_back : v);
 }
 
 struct walker {
@@ -87,8 +94,8 @@ dt_grep_atom_t finish(const walker &w, char needle, const char *fmt)
 	if ((w.kinds & ~(KIND_DIGITS | KIND_ORDINAL)) == 0U) {
 		a.needle = 1;
 		a.flags = (w.kinds & KIND_ORDINAL) ? DT_GREP_ORDINALS : DT_GREP_DIGITS;
-		a.off_min = static_cast<int8_t>(-w.hi > 127 ? 127 : -w.hi);
-		a.off_max = static_cast<int8_t>(-w.lo > 127 ? 127 : -w.lo);
+		a.off_min = static_cast<int8_t>(-w.hi > DT_FIND_WINDOW ? DT_FIND_WINDOW : -w.hi);
+		a.off_max = static_cast<int8_t>(-w.lo > DT_FIND_WINDOW ? DT_FIND_WINDOW : -w.lo);
 		return a;
 	}
 	for (int i = 0; i < 5; i++) {

@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <stdint.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/mman.h>
@@ -11,6 +12,7 @@
 #include <unistd.h>
 
 #include "kalvo-config.h"
+#include <kalvo/std-streams.h>
 
 namespace {
 
@@ -152,6 +154,28 @@ bool take_lines(const char *p, const char *end, const char **tbl[4])
 	return true;
 }
 
+// The longest of the names of the four tables.
+size_t longest_name(const char **const tbl[4])
+{
+	size_t max = 0;
+	for (size_t i = 0; i < 4; i++) {
+		const size_t m = blk_range(tbl[i]).max;
+		max = m > max ? m : max;
+	}
+	return max;
+}
+
+}  // namespace
+
+namespace {
+
+// A locale whose name the date finder could not find is refused.
+void complain_long_name(const char *name, size_t len)
+{
+	error("cannot load locale `%.*s': a name is longer than %d bytes", len > INT32_MAX ? INT32_MAX : (int)len,
+	      name, (int)DT_FIND_WINDOW);
+}
+
 int set_locale(const char *name, dt_locale_setter_t setter)
 {
 	if (name == nullptr || *name == '\0') {
@@ -236,15 +260,26 @@ int __setlocale(const char *name, size_t len, dt_locale_setter_t setter)
 	const char *end = file + fsz;
 	const char *hit = find_line(file, end, name, len);
 	const char **tbl[4];
+	int res = 0;
 
 	/* the four name lines follow the name's line */
 	if (hit != nullptr && take_lines(hit + len + 1, end, tbl)) {
-		/* the file lists abbreviated names before long ones */
-		setter(tbl[1], tbl[0], tbl[3], tbl[2]);
+		if (longest_name(tbl) > DT_FIND_WINDOW) {
+			/* such names would be read by the parsers but never found
+			 * inside lines: refuse the entry rather than miss dates */
+			for (size_t i = 0; i < 4; i++) {
+				free(tbl[i]);
+			}
+			complain_long_name(name, len);
+			res = -1;
+		} else {
+			/* the file lists abbreviated names before long ones */
+			setter(tbl[1], tbl[0], tbl[3], tbl[2]);
+		}
 	}
 	munmap(map, fsz);
 	close(fd);
-	return 0;
+	return res;
 }
 
 int setilocale(const char *name)

@@ -31,7 +31,8 @@ namespace {
 prchunk_s the_reader;
 
 // Reads are this big; the data never takes the buffer's last byte, which
-// is kept for the NUL after an unterminated last line.
+// is kept for the NUL after an unterminated last line (or for the LF of a
+// line that fills the rest up to its CR).
 constexpr size_t read_size = 4096;
 constexpr size_t data_cap = PRCHUNK_BUFSZ - 1;
 constexpr size_t soff_entries = PRCHUNK_BUFSZ / sizeof(uint16_t);
@@ -72,6 +73,22 @@ void index_line(prchunk_s *ctx, size_t start, size_t end, bool at_lf)
 	}
 	ctx->buf[end] = '\0';
 	ctx->loff[ctx->nlines++] = entry;
+}
+
+// Whether the byte that follows a full buffer is an LF: read into the byte
+// kept free behind the data. Any other byte belongs to a line too long for
+// the buffer and is dropped with the rest of it.
+bool lf_follows(prchunk_s *ctx)
+{
+	ssize_t n;
+	do {
+		n = read(ctx->fd, ctx->buf + data_cap, 1);
+	} while (n < 0 && errno == EINTR);
+	if (n <= 0) {
+		ctx->eof = true;
+		return false;
+	}
+	return ctx->buf[data_cap] == '\n';
 }
 
 // Drops input up to and including the next LF: the rest of a cut line.
@@ -177,6 +194,14 @@ int prchunk_fill(prchunk_t *ctx)
 		if (ctx->bsz == data_cap) {
 			if (p > 0) {
 				break;	// the tail moves to the front next time
+			}
+			// A line of the longest length that fits with an LF fills
+			// the buffer up to its CR when it ends in CR LF: it is
+			// whole if the LF comes next.
+			if (ctx->buf[data_cap - 1] == '\r' && lf_follows(ctx)) {
+				index_line(ctx, 0, data_cap, true);
+				ctx->bsz = p = data_cap + 1;
+				break;
 			}
 			// one line fills the whole buffer: hand it out cut
 			index_line(ctx, 0, data_cap, false);

@@ -19,7 +19,8 @@ DT_BEGIN_DECLS
 
 typedef struct prchunk_s prchunk_t;
 
-/* Size of the chunk buffer; a line of up to this size less one byte fits. */
+/* Size of the chunk buffer; a line of up to this size less two bytes fits,
+ * ended by LF or by CR LF. */
 #define PRCHUNK_BUFSZ ((size_t)16 * 1024 * 1024)
 /* Lines per chunk at most. */
 #define PRCHUNK_MAXLINES 16384U

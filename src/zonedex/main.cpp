@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include <kalvo/dt-io.h>
 #include <kalvo/std-streams.h>
@@ -53,9 +54,10 @@ bool zone_exists(const char *zone)
 	return stat(probe, &st) == 0 && S_ISREG(st.st_mode);
 }
 
-// The lines of a stream, each handed out without its newline and ended by
-// a NUL (a NUL byte inside a line ends it there too). The first bytes can
-// be looked at before the lines are read.
+// The lines of a stream, each handed out without its newline (and a CR
+// before it: a map written with CR LF line ends reads as one with LF) and
+// ended by a NUL (a NUL byte inside a line ends it there too). The first
+// bytes can be looked at before the lines are read.
 struct line_reader {
 	FILE *f;
 	char *buf = nullptr;
@@ -127,11 +129,43 @@ bool next_line(line_reader *r, char **line, bool *blank)
 	}
 	char *from = r->buf + r->start;
 	char *end = nl != nullptr ? nl : r->buf + r->len;
+	r->start = static_cast<size_t>(end - r->buf) + (nl != nullptr ? 1U : 0U);
+	// Only a CR right before the LF is part of the line end; a last line
+	// without LF keeps all its bytes.
+	if (nl != nullptr && end > from && end[-1] == '\r') {
+		end--;
+	}
 	*end = '\0';
 	*line = from;
-	*blank = nl == from;
-	r->start = static_cast<size_t>(end - r->buf) + (nl != nullptr ? 1U : 0U);
+	*blank = nl != nullptr && end == from;
 	return true;
+}
+
+// TEXT as a message shows it: the control bytes that a map line may carry
+// (a stray CR, a tab inside a zone name) are written as \t, \n, \r and
+// \xHH for the others and DEL, so that none of them hides or garbles the
+// message line. Other bytes, a backslash among them, stay as they are.
+std::string visible(const char *text)
+{
+	static const char hex[] = "0123456789abcdef";
+	std::string s;
+	for (const char *p = text; *p != '\0'; p++) {
+		auto c = static_cast<unsigned char>(*p);
+		if (c >= 0x20U && c != 0x7fU) {
+			s += *p;
+		} else if (c == '\t') {
+			s += "\\t";
+		} else if (c == '\n') {
+			s += "\\n";
+		} else if (c == '\r') {
+			s += "\\r";
+		} else {
+			s += "\\x";
+			s += hex[c >> 4];
+			s += hex[c & 0xfU];
+		}
+	}
+	return s;
 }
 
 void free_reader(line_reader *r)
@@ -202,7 +236,7 @@ long pool_offset(map_builder *m, const char *zone)
 	size_t n = std::strlen(zone) + 1U;
 	size_t pos = m->pool.used;
 	if (pos > max_pool_offset) {
-		error("zone names exceed %zu bytes, cannot map `%s'", max_pool_offset + 1U, zone);
+		error("zone names exceed %zu bytes, cannot map `%s'", max_pool_offset + 1U, visible(zone).c_str());
 		return -1;
 	}
 	if (!reserve(&m->pool, 64U, n)) {
@@ -314,7 +348,7 @@ int cmd_cc(const zonedex_args &a)
 	const char *name = a.nposargs > 0 ? a.posargs[0] : "-";
 	FILE *in = a.nposargs > 0 ? std::fopen(name, "r") : stdin;
 	if (in == nullptr) {
-		error("cannot read file `%s'", name);
+		error("cannot read file `%s'", visible(name).c_str());
 		return 1;
 	}
 	map_builder m{};
@@ -333,14 +367,15 @@ int cmd_cc(const zonedex_args &a)
 			continue;
 		}
 		if (a.cc.existing_only_given != 0 && !zone_exists(zone)) {
+			std::string shown = visible(zone);
 			error("Warning: zone `%.*s' skipped: not present in global zone database",
-			      static_cast<int>(std::strlen(zone)), zone);
+			      static_cast<int>(shown.size()), shown.c_str());
 			continue;
 		}
 		ok = add_record(&m, line, len, zone);
 	}
 	if (ok && r.failed) {
-		error("cannot read file `%s'", name);
+		error("cannot read file `%s'", visible(name).c_str());
 		ok = false;
 	}
 	free_reader(&r);
@@ -371,7 +406,7 @@ int cmd_show(const zonedex_args &a)
 		if (zone != nullptr) {
 			std::printf("%s\t%s\n", a.posargs[i], zone);
 		} else {
-			error("no zone mapped to `%s'", a.posargs[i]);
+			error("no zone mapped to `%s'", visible(a.posargs[i]).c_str());
 			status = 1;
 		}
 	}
@@ -389,7 +424,7 @@ bool check_compiled(const char *path)
 	zdx_iter_t it{};
 	while (zdx_next(z, &it)) {
 		if (!zone_exists(it.zone)) {
-			error("cannot find zone `%s' in TZDIR", it.zone);
+			error("cannot find zone `%s' in TZDIR", visible(it.zone).c_str());
 			ok = false;
 		}
 	}
@@ -399,8 +434,10 @@ bool check_compiled(const char *path)
 
 // Checks the lines of a text map: separator, code, zone name, the order of
 // the codes within each block, and that each zone exists.
-bool check_text(line_reader *r, const char *name)
+bool check_text(line_reader *r, const char *path)
 {
+	const std::string shown = visible(path);
+	const char *name = shown.c_str();
 	bool ok = true;
 	unsigned lineno = 0;
 	char prev[max_code + 1U] = "";
@@ -432,13 +469,14 @@ bool check_text(line_reader *r, const char *name)
 			ok = false;
 		} else {
 			if (std::strcmp(code, prev) <= 0) {
-				error("Error in %s:%u: non-ascending order `%s' (after `%s')", name, lineno, code, prev);
+				error("Error in %s:%u: non-ascending order `%s' (after `%s')", name, lineno, visible(code).c_str(),
+				      visible(prev).c_str());
 				ok = false;
 			}
 			std::memcpy(prev, code, len + 1U);
 		}
 		if (zone[0] != '\0' && !zone_exists(zone)) {
-			error("Error in %s:%u: cannot find zone `%s' in TZDIR", name, lineno, zone);
+			error("Error in %s:%u: cannot find zone `%s' in TZDIR", name, lineno, visible(zone).c_str());
 			ok = false;
 		}
 	}

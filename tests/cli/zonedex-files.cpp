@@ -1,8 +1,8 @@
 // zonedex against the files it reads and writes: the bytes of the maps cc
 // compiles and their round trip through show, the output left when writing
 // fails (no partial map, an old map untouched), symbolic links, FIFOs and
-// pipes as maps, and the zone existence test at the edge of its 256-byte
-// path buffer.
+// pipes as maps, CR LF line ends and control bytes in messages, and the
+// zone existence test at the edge of its 256-byte path buffer.
 //
 //   zonedex-files ZONEDEX ZONEINFO-DIR
 
@@ -157,6 +157,14 @@ void compiled_bytes()
 			 fs::perms::others_read),
 	       "a new map is created 0666 less the umask 022");
 
+	std::string crlf_text;
+	for (char c : example_text) {
+		crlf_text += c == '\n' ? "\r\n" : std::string(1, c);
+	}
+	r = run({"cc", "-o", "crlf.zdx"}, dir, {crlf_text});
+	expect(r.status == 0 && r.err.empty() && read_file(dir / "crlf.zdx") == example_map,
+	       "cc of the example with CR LF line ends writes the same map");
+
 	r = run({"cc", "-o", "empty.zdx"}, dir, {""});
 	expect(r.status == 0 && read_file(dir / "empty.zdx") == "ZDx1"s + std::string(12, '\0'),
 	       "cc of an empty input writes the 16-byte empty map");
@@ -182,6 +190,10 @@ void round_trips()
 		 "b\tX/One\na\tY/Two\nb\tZ/Three\n"},
 		{"tabs after the first belong to the zone name", "t\tA\tB\n", "t\tA\tB\n"},
 		{"a NUL byte ends its line", "n\tUTC\0junk\nm\tGPS\n"s, "n\tUTC\nm\tGPS\n"},
+		{"CR LF ends lines as LF does", "a\tEurope/Berlin\r\n\r\nb\tUTC\r\nc\tA\tB\r\n",
+		 "a\tEurope/Berlin\nb\tUTC\nc\tA\tB\n"},
+		{"a CR not before the LF stays in the zone name", "a\tX\rY\r\nb\tZ\r\r\nc\tUTC\r",
+		 "a\tX\rY\nb\tZ\r\nc\tUTC\r\n"},
 		{"codes of every length up to 8", "1\tA\n12\tA\n123\tA\n1234\tB\n12345\tB\n123456\tA\n1234567\tB\n12345678\tC\n",
 		 "1\tA\n12\tA\n123\tA\n1234\tB\n12345\tB\n123456\tA\n1234567\tB\n12345678\tC\n"},
 	};
@@ -347,6 +359,20 @@ std::string berlin_path_of(size_t len)
 	return "Europe" + std::string(len - fixed + 1, '/') + "Berlin";
 }
 
+// File names in messages show their control bytes escaped, as codes and
+// zone names do.
+void control_bytes_in_file_names()
+{
+	fs::path dir = scratch("names");
+	write_file(dir / "map\r\x01.txt", "a\tNowhere\r\n");
+	result r = run({"check", "map\r\x01.txt"}, dir);
+	expect(r.status == 1 && r.err == "zonedex: Error in map\\r\\x01.txt:1: cannot find zone `Nowhere' in TZDIR\n",
+	       "check names a file with control bytes:\n" + r.err);
+	r = run({"cc", "no\tsuch\n"}, dir);
+	expect(r.status == 1 && r.err == "zonedex: cannot read file `no\\tsuch\\n'\n",
+	       "cc names a missing file with control bytes:\n" + r.err);
+}
+
 void existence_test()
 {
 	fs::path dir = scratch("exist");
@@ -404,6 +430,7 @@ int main(int argc, char *argv[])
 	failed_writes();
 	replaced_outputs();
 	fifos_and_pipes();
+	control_bytes_in_file_names();
 	existence_test();
 	fs::remove_all(base);
 	std::cout << (failures == 0 ? "all passed\n" : std::to_string(failures) + " failed\n");

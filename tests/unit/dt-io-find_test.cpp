@@ -1,5 +1,8 @@
 // Finding dates inside lines: the search keys of formats, the needle of a
 // format list, and which match a line search finds.
+#include <unistd.h>
+
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -10,6 +13,8 @@
 #include <kalvo/dt-io-zone.h>
 #include <kalvo/dt-locale.h>
 #include <kalvo/dt-text.h>
+
+#include "dt-locale-internal.h"
 
 namespace {
 
@@ -146,6 +151,42 @@ TEST(FindInLine, WhichMatchIsFound)
 		dt_strfdt(out, sizeof(out), nullptr, d);
 		EXPECT_STREQ(out, c.value);
 	}
+}
+
+// The longest month name a locale may give, DT_FIND_WINDOW bytes, is found
+// in a line by a format that reads it before its first literal character,
+// as the first name of its line and after a shorter one.
+TEST(FindInLine, LocaleNamesAsLongAsTheWindow)
+{
+	const std::string longest(DT_FIND_WINDOW, 'q');
+	char path[] = "/tmp/kalvo-find-locale-XXXXXX";
+	int fd = mkstemp(path);
+	ASSERT_GE(fd, 0);
+	std::string entry = "long\nMo\nMonday\nJan\tFeb\tMar\nJanuary\tFebruary\t" + longest + "\n";
+	ASSERT_EQ(write(fd, entry.data(), entry.size()), static_cast<ssize_t>(entry.size()));
+	close(fd);
+	setenv("LOCALE_FILE", path, 1);
+	ASSERT_EQ(setilocale("long"), 0);
+	ASSERT_EQ(kvt_rlong_mon.max, static_cast<size_t>(DT_FIND_WINDOW));
+
+	const std::vector<const char *> fmts = {"%B %d %Y"};
+	needle_buf b;
+	dt_grep_needle_t n = build_needle(b.bytes, 16, fmts.data(), fmts.size());
+	for (const char *before : {"", "due February 3 ", "x"}) {
+		std::string line = std::string(before) + " on " + longest + " 01 2012.";
+		SCOPED_TRACE(line.substr(0, 40));
+		const char *sp = nullptr;
+		const char *ep = nullptr;
+		dt_dt_t d = dt_io_find_strpdt2(line.c_str(), line.size(), &n, &sp, &ep, nullptr);
+		ASSERT_NE(d.d & 0x1FU, 0U);
+		EXPECT_EQ(std::string(sp, static_cast<size_t>(ep - sp)), longest + " 01 2012");
+		char out[64];
+		dt_strfdt(out, sizeof(out), nullptr, d);
+		EXPECT_STREQ(out, "2012-03-01");
+	}
+	EXPECT_EQ(setilocale(nullptr), 0);
+	unsetenv("LOCALE_FILE");
+	unlink(path);
 }
 
 TEST(FindInLine, StaysInsideTheLine)

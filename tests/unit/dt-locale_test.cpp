@@ -7,11 +7,15 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "dt-locale-internal.h"
 #include <kalvo/strops.h>
+
+// the tag of the diagnostics this test provokes
+const char *prog = "test";
 
 namespace {
 
@@ -347,6 +351,76 @@ TEST_F(DtLocale, EmptyNameLines)
 	ASSERT_EQ(setilocale("e"), 0);
 	EXPECT_EQ(read_name("Monday", kvt_long_wday, kvt_nlong_wday), -1);
 	EXPECT_TRUE(kvt_rlong_wday == (Range{0, 0}));
+}
+
+// A name longer than the date finder's window could be read but never be
+// found inside a line: an entry with one is refused with a message,
+// whichever of its four lines holds it, for input and output alike. Names as
+// long as the window load, and a long name beyond the 13 taken is ignored.
+TEST_F(DtLocale, NamesLongerThanTheFinderWindowAreRefused)
+{
+	const std::string at_limit(DT_FIND_WINDOW, 'x');
+	const std::string beyond(DT_FIND_WINDOW + 1, 'y');
+	const std::string refused = "test: cannot load locale `de': a name is longer than 127 bytes\n";
+	std::vector<std::string> lines;
+	for (size_t at = 0, nl; (nl = de_lines.find('\n', at)) != std::string::npos; at = nl + 1) {
+		lines.push_back(de_lines.substr(at, nl - at));
+	}
+	ASSERT_EQ(lines.size(), 4U);
+	const struct {
+		const char *what;
+		std::string name;
+		size_t slot;	// the name's place in its line, from 1
+		bool loads;
+	} cases[] = {
+		{"a name of the window's width", at_limit, 13, true},
+		{"a name one byte longer", beyond, 13, false},
+		{"a longer name in first place", beyond, 1, false},
+		{"a longer name as 14th name", beyond, 14, true},
+	};
+	for (size_t i = 0; i < 4; i++) {
+		for (const auto &c : cases) {
+			SCOPED_TRACE(std::string(c.what) + " in line " + std::to_string(i + 1));
+			std::vector<std::string> names;
+			for (size_t at = 0, tab;; at = tab + 1) {
+				tab = lines[i].find('\t', at);
+				names.push_back(lines[i].substr(at, tab - at));
+				if (tab == std::string::npos) {
+					break;
+				}
+			}
+			names.resize(c.slot - 1, "filler");
+			names.push_back(c.name);
+			std::string file = "de\n";
+			for (size_t k = 0; k < 4; k++) {
+				std::string line;
+				for (const std::string &n : k == i ? names : std::vector<std::string>{lines[k]}) {
+					line += (line.empty() ? "" : "\t") + n;
+				}
+				file += line + "\n";
+			}
+			write(file);
+			for (auto load : {setilocale, setflocale}) {
+				testing::internal::CaptureStderr();
+				const int res = load("de");
+				EXPECT_EQ(testing::internal::GetCapturedStderr(), c.loads ? "" : refused);
+				EXPECT_EQ(res, c.loads ? 0 : -1);
+			}
+			if (c.loads) {
+				const char *const in[] = {kvt_abbr_wday[13], kvt_long_wday[13], kvt_abbr_mon[13], kvt_long_mon[13]};
+				const char *const out[] = {kvf_abbr_wday[13], kvf_long_wday[13], kvf_abbr_mon[13], kvf_long_mon[13]};
+				const char *want = c.slot == 13 ? c.name.c_str() : "filler";
+				EXPECT_STREQ(in[i], want);
+				EXPECT_STREQ(out[i], want);
+				EXPECT_STREQ(kvt_long_mon[3], "März");
+				ASSERT_EQ(setilocale(nullptr), 0);
+				ASSERT_EQ(setflocale(nullptr), 0);
+			} else {
+				expect_builtin_input();
+				expect_builtin_output();
+			}
+		}
+	}
 }
 
 }  // namespace

@@ -155,16 +155,65 @@ TEST(Prchunk, LineLongerThanTheBufferIsCutAndItsRestSkipped)
 	EXPECT_EQ(chunks[3].lines[0].size(), fits);
 }
 
-TEST(Prchunk, LineOfExactlyTheBufferFits)
+// LINES with every line longer than 64 bytes in short: its length and
+// where its first byte other than its first one is.
+lines_t in_short(const lines_t &lines)
 {
-	const size_t fits = PRCHUNK_BUFSZ - 1;
-	std::string in(fits - 1, 'z');
-	in += "\nnext\n";
-	auto chunks = chunks_of(in);
-	ASSERT_EQ(chunks.size(), 2U);
-	EXPECT_FALSE(chunks[0].cut);
-	EXPECT_EQ(chunks[0].lines[0].size(), fits - 1);
-	EXPECT_EQ(chunks[1].lines, lines_t{"next"});
+	lines_t res;
+	for (const std::string &l : lines) {
+		if (l.size() <= 64) {
+			res.push_back(l);
+			continue;
+		}
+		size_t other = l.find_first_not_of(l[0]);
+		res.push_back(std::to_string(l.size()) + " bytes, first other byte " +
+			      (other == std::string::npos ? "none" : std::to_string(static_cast<unsigned char>(l[other])) +
+									     " at " + std::to_string(other)));
+	}
+	return res;
+}
+
+// The longest line that fits is read whole with either line end, also
+// after a tail moved to the front of the buffer and as the last line; one
+// byte more and it is cut to the buffer, and the rest of it skipped.
+TEST(Prchunk, LongestLineFitsWithEitherLineEnd)
+{
+	const size_t longest = PRCHUNK_BUFSZ - 2;
+	const struct {
+		const char *what;
+		std::string before;	// lines before the long one
+		size_t len;		// its length without line end
+		std::string rest;	// its line end and what follows
+		lines_t after;		// the lines read after it
+		bool cut;
+	} cases[] = {
+		{"LF", "", longest, "\nnext\n", {"next"}, false},
+		{"CR LF", "", longest, "\r\nnext\n", {"next"}, false},
+		{"CR LF after a moved tail", "first\r\n", longest, "\r\nnext\n", {"next"}, false},
+		{"CR LF at the end of the input", "", longest, "\r\n", {}, false},
+		{"one byte more, LF", "", longest + 1, "\nnext\n", {"next"}, true},
+		{"one byte more, CR LF", "", longest + 1, "\r\nnext\n", {"next"}, true},
+		{"a CR in the last place without LF after it", "", longest, "\rzz\nnext\n", {"next"}, true},
+		{"a CR in the last place at the end of the input", "", longest, "\r", {}, true},
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.what);
+		std::string line = std::string(c.len, 'z') + c.rest;
+		lines_t want;
+		if (!c.before.empty()) {
+			want.push_back("first");
+		}
+		// a cut line is the buffer's worth of the line's first bytes
+		want.push_back(c.cut ? line.substr(0, PRCHUNK_BUFSZ - 1) : line.substr(0, c.len));
+		want.insert(want.end(), c.after.begin(), c.after.end());
+		auto chunks = chunks_of(c.before + line);
+		EXPECT_EQ(in_short(all_lines(chunks)), in_short(want));
+		size_t ncut = 0;
+		for (const chunk &ch : chunks) {
+			ncut += ch.cut ? 1U : 0U;
+		}
+		EXPECT_EQ(ncut, c.cut ? 1U : 0U);
+	}
 }
 
 TEST(Prchunk, ReadsFromAPipe)
