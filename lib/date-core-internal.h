@@ -22,6 +22,10 @@ dt_yd_t dt_conv_to_yd(dt_date_t d);
  * for every day of the years the encodings hold, also outside the range
  * of the day-count encodings; 0 when d denotes no day. */
 int __date_daycount(dt_date_t d, int64_t *n);
+/* Day count N (as __date_daycount gives it) as a date of encoding TYP:
+ * ymd, ymcw, ywd, yd and the day numbers; payload 0 when TYP does not
+ * hold that day (and always for bizda and bizsi). */
+dt_date_t __date_of_daycount(dt_dtyp_t typ, int64_t n);
 
 /* Payload-level steps. */
 dt_ymd_t __ymd_add_d(dt_ymd_t x, int n);

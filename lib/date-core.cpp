@@ -13,6 +13,7 @@
 
 #include <bit>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <ctime>
@@ -65,36 +66,70 @@ constexpr double kJdnOff = DT_JDN_OFFSET;
 constexpr int64_t kLdnOff = DT_LDN_OFFSET;
 constexpr int64_t kMdnOff = DT_MDN_OFFSET;
 
-// Day count of a day-number encoding (daisy, jdn, ldn, mdn); 0 when none.
-inline uint32_t daycnt_to_daisy(unsigned typ, uint32_t x)
+// Day count of day number x of a day-number encoding (daisy, jdn, ldn,
+// mdn), whatever its range; false for other encodings.
+inline bool daynum_dn_any(unsigned typ, uint32_t x, int64_t *dn)
 {
 	switch (typ) {
 	case DT_DAISY:
-		return x;
+		*dn = x;
+		return true;
 	case DT_JDN: {
 		double v = (double)jdn_of(x) - kJdnOff;
-		return v > 0 && v < 4294967296.0 ? (uint32_t)v : 0U;
+		if (!(v > -4294967296.0 && v < 4294967296.0)) {
+			return false;
+		}
+		*dn = (int64_t)std::floor(v);
+		return true;
 	}
 	case DT_LDN:
-		return x > kLdnOff ? x - (uint32_t)kLdnOff : 0U;
+		*dn = (int64_t)x - kLdnOff;
+		return true;
 	case DT_MDN:
-		return x > kMdnOff ? x - (uint32_t)kMdnOff : 0U;
+		*dn = (int64_t)x - kMdnOff;
+		return true;
 	default:
-		return 0U;
+		return false;
 	}
 }
 
-inline uint32_t daisy_to_daycnt(unsigned typ, uint32_t daisy)
+// Whether day count dn has a day number in encoding typ: daisy holds
+// DT_DAISY_MIN-DT_DAISY_MAX, the other day numbers every day of the years
+// 1-4095 from their own day 1 on (ldn 1 is 1582-10-15).
+inline bool daynum_holds(unsigned typ, int64_t dn)
+{
+	switch (typ) {
+	case DT_DAISY:
+		return dn >= DT_DAISY_MIN && dn <= DT_DAISY_MAX;
+	case DT_JDN:
+		return in_years(dn);
+	case DT_LDN:
+		return in_years(dn) && dn + kLdnOff >= 1;
+	case DT_MDN:
+		return in_years(dn) && dn + kMdnOff >= 1;
+	default:
+		return false;
+	}
+}
+
+// Day count of a day number when it denotes a day its encoding holds.
+inline bool daynum_dn(unsigned typ, uint32_t x, int64_t *dn)
+{
+	return daynum_dn_any(typ, x, dn) && daynum_holds(typ, *dn);
+}
+
+// Day number of day count dn (held by typ).
+inline uint32_t dn_to_daynum(unsigned typ, int64_t dn)
 {
 	switch (typ) {
 	case DT_JDN:
-		return jdn_bits((float)((double)daisy + kJdnOff));
+		return jdn_bits((float)((double)dn + kJdnOff));
 	case DT_LDN:
-		return daisy + (uint32_t)kLdnOff;
+		return (uint32_t)(dn + kLdnOff);
 	case DT_MDN:
-		return daisy + (uint32_t)kMdnOff;
+		return (uint32_t)(dn + kMdnOff);
 	default:
-		return daisy;
+		return (uint32_t)dn;
 	}
 }
 
@@ -331,12 +366,7 @@ bool date_to_dn(dt_date_t d, int64_t *dn)
 	case DT_JDN:
 	case DT_LDN:
 	case DT_MDN: {
-		uint32_t x = daycnt_to_daisy(dt_date_typ(d), p);
-		if (!daisy_ok(x)) {
-			return false;
-		}
-		*dn = x;
-		return true;
+		return daynum_dn(dt_date_typ(d), p, dn);
 	}
 	default:
 		return false;
@@ -379,7 +409,7 @@ inline dt_yd_t yd_of_dn(int64_t dn)
 
 // The payload of day number dn in the encoding typ (bizda counted from the
 // month's start): 0 when it lies outside what the encoding holds (years
-// 1-4095, 1-65535 for yd, day counts 1-910674).
+// 1-4095, 1-65535 for yd, the day numbers' own ranges).
 uint32_t payload_of_dn(unsigned typ, int64_t dn)
 {
 	switch (typ) {
@@ -393,10 +423,8 @@ uint32_t payload_of_dn(unsigned typ, int64_t dn)
 		return ywd_of_dn(dn);
 	case DT_YD:
 		return yd_of_dn(dn);
-	default: {
-		int64_t x = dn;
-		return x >= DT_DAISY_MIN && x <= DT_DAISY_MAX ? daisy_to_daycnt(typ, (uint32_t)x) : 0U;
-	}
+	default:
+		return daynum_holds(typ, dn) ? dn_to_daynum(typ, dn) : 0U;
 	}
 }
 
@@ -866,6 +894,11 @@ dt_daisy_t dt_conv_to_daisy(dt_date_t d)
 	return conv_to_daisy(d);
 }
 
+dt_date_t __date_of_daycount(dt_dtyp_t typ, int64_t n)
+{
+	return typ == DT_BIZDA || typ == DT_BIZSI ? dt_make_date(typ, 0U) : dt_make_date(typ, payload_of_dn(typ, n));
+}
+
 int __date_daycount(dt_date_t d, int64_t *n)
 {
 	int64_t dn;
@@ -915,12 +948,15 @@ __attribute__((noinline)) static dt_date_t dconv_any(dt_dtyp_t target, dt_date_t
 		p = dt_conv_to_yd(d);
 		break;
 	case DT_DAISY:
+		p = conv_to_daisy(d);
+		break;
 	case DT_JDN:
 	case DT_LDN:
-	case DT_MDN:
-		p = conv_to_daisy(d);
-		p = p ? daisy_to_daycnt(target, p) : 0U;
+	case DT_MDN: {
+		int64_t dn;
+		p = date_to_dn(d, &dn) ? payload_of_dn(target, dn) : 0U;
 		break;
+	}
 	default:
 		return 0U;
 	}
@@ -1064,11 +1100,14 @@ dt_date_t add_days(dt_date_t d, int64_t n, bool bdays)
 dt_date_t add_daycnt(dt_date_t d, int64_t n, bool bdays)
 {
 	unsigned typ = dt_date_typ(d);
-	uint32_t x = daycnt_to_daisy(typ, dt_date_payload(d));
-	if (bdays) {
-		n = add_bdays(x, n) - (int64_t)x;
+	int64_t x;
+	if (!daynum_dn_any(typ, dt_date_payload(d), &x)) {
+		return d;
 	}
-	return dt_date_set_payload(d, payload_of_dn(typ, (int64_t)x + n));
+	if (bdays) {
+		n = add_bdays(x, n) - x;
+	}
+	return dt_date_set_payload(d, payload_of_dn(typ, x + n));
 }
 
 dt_date_t add_yd_days(dt_date_t d, int64_t n)

@@ -786,7 +786,8 @@ size_t __strf_daynum(char *buf, size_t bsz, dt_date_t d, dt_time_t t)
 	double v = x;
 	char tmp[40];
 
-	if (dt_conv_to_daisy(d) == 0U) {
+	int64_t dn;
+	if (!__date_daycount(d, &dn)) {
 		/* not a day of the calendar's range */
 		return 0;
 	}

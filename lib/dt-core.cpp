@@ -254,9 +254,10 @@ int date_cmp(dt_dt_t a, dt_dt_t b)
 		return dt_dcmp(a.d, b.d);
 	}
 	// the other day counts by the day they denote
-	x = dt_conv_to_daisy(a.d);
-	y = dt_conv_to_daisy(b.d);
-	return (x > y) - (x < y);
+	int64_t m = INT64_MIN, n = INT64_MIN;
+	__date_daycount(a.d, &m);
+	__date_daycount(b.d, &n);
+	return (m > n) - (m < n);
 }
 
 }  // namespace
@@ -391,15 +392,22 @@ dt_dt_t dt_dtconv(dt_dttyp_t kind, dt_dt_t dt)
 		if (!date_kind(kind)) {
 			return kZero;
 		}
-		dt_dt_t r = daisy_of_unix(s, dt_t_ns(dt.t));
-		if (is_zero(r)) {
+		// straight from the day count, so that every day of the years
+		// 1-4095 converts, also those outside the daisy range
+		int64_t days = cal::floor_div(s, kDaySecs);
+		int64_t sod = s - days * kDaySecs;
+		dt_date_t d = __date_of_daycount((dt_dtyp_t)kind, days + DT_DAISY_UNIX);
+		if (dt_date_payload(d) == 0U) {
 			return kZero;
 		}
+		dt_dt_t r;
+		r.d = d | DT_HAS_TIME_BIT | (dt.d & (DT_DT_FLAGS & ~DT_HAS_TIME_BIT));
+		r.t = dt_t_make((unsigned)(sod / 3600), (unsigned)(sod % 3600 / 60), (unsigned)(sod % 60),
+				dt_t_ns(dt.t));
 		if (leap) {
 			r.t += (dt_time_t)1 << DT_TIME_SEC_SHIFT;
 		}
-		r.d |= dt.d & (DT_DT_FLAGS & ~DT_HAS_TIME_BIT);
-		return kind == DT_DAISY ? r : with_date(r, dt_dconv((dt_dtyp_t)kind, r.d));
+		return r;
 	}
 	if (from == DT_YMDHMS) {
 		// nothing produces the compact form; it is not converted

@@ -159,7 +159,8 @@ dt_dt_t strp_daynum(const char *str, int enc, const char **ep)
 			return dt_dt_t{};
 		}
 	}
-	if (dt_conv_to_daisy(res.d & ~dt_flag_bits) == 0U) {
+	int64_t dn;
+	if (!__date_daycount(res.d & ~dt_flag_bits, &dn)) {
 		return dt_dt_t{};
 	}
 	*ep = e;
@@ -296,7 +297,7 @@ dt_dt_t conv_dt(int enc, dt_dt_t dt)
 		return dt;
 	}
 	if (!dt_dt_has_date(dt)) {
-		dt = dt_dtconv(DT_DAISY, dt);
+		dt = dt_dtconv(DT_YMD, dt);
 		if (!dt_dt_has_date(dt)) {
 			return dt_dt_t{};
 		}
@@ -645,7 +646,9 @@ size_t dt_strfdt(char *buf, size_t bsz, const char *fmt, dt_dt_t dt)
 		card.sexy = dt_t_hour(dt.t) * 3600 + dt_t_min(dt.t) * 60 + dt_t_sec(dt.t);
 	}
 	if (typ == DT_YMDHMS || typ == DT_SEXY || (typ >= DT_JDN && typ <= DT_MDN)) {
-		dt = dt_dtconv(typ == DT_YMDHMS ? DT_YMD : DT_DAISY, dt);
+		/* on their calendar day, which every day number and second count
+		   of the years 1-4095 has */
+		dt = dt_dtconv(DT_YMD, dt);
 		typ = dt_dt_typ(dt);
 	}
 	dt_date_t d = 0U;

@@ -77,9 +77,10 @@ enum {
 	DT_WCNT_ABS = 3		/* days 1-7 of the year are week 1 */
 };
 
-/* Smallest and largest day count that the day-count encodings accept. */
+/* Smallest and largest day count of the daisy encoding: 1601-01-01 to
+ * 4095-12-31, the last day of the years the other encodings hold. */
 #define DT_DAISY_MIN 1U
-#define DT_DAISY_MAX 910674U
+#define DT_DAISY_MAX 911280U
 /* Day count of 1970-01-01. */
 #define DT_DAISY_UNIX 134775U
 /* The day numbers as day count plus offset: the Julian date of 00:00, the
@@ -218,7 +219,9 @@ static inline dt_ddur_t dt_make_ddur(dt_durtyp_t unit, int32_t amount)
 /* Every function below is pure (dt_date reads the clock) and never fails
  * loudly: a value it cannot interpret gives 0, DT_UNK or the value itself,
  * as each comment says.  Years are 1-4095 (the 12-bit year fields); day
- * counts (daisy) are DT_DAISY_MIN-DT_DAISY_MAX, 1601-01-01 to 4094-05-04.
+ * counts (daisy) are DT_DAISY_MIN-DT_DAISY_MAX, 1601-01-01 to 4095-12-31;
+ * the other day numbers (jdn, ldn, mdn) hold every day of the years
+ * 1-4095 that gives them a positive number (ldn from 1582-10-15).
  * Months are 1-12, weekdays 1 Monday .. 7 Sunday. */
 
 /* Calendar facts. */

@@ -37,6 +37,8 @@ struct run {
 	bool quiet = false;
 	bool next = false;
 	int status = 0;
+	// 2 once a value of the stream could not be printed
+	int lost = 0;
 };
 
 bool valid_p(dt_dt_t d)
@@ -47,6 +49,47 @@ bool valid_p(dt_dt_t d)
 bool fixed_up_p(dt_dt_t d)
 {
 	return (d.d & DT_FIX_BIT) != 0U;
+}
+
+// A value as it is rounded: a month-only value (day 0) stands for the
+// month's first day and a year-only one (month and day 0) for 1 January;
+// false for a year-month-day value that denotes no day (a month outside
+// 1-12, or a day given for month 0).
+bool complete_value(dt_dt_t *v)
+{
+	if (dt_dt_typ(*v) != DT_YMD) {
+		return true;
+	}
+	const dt_ymd_t p = dt_date_payload(v->d);
+	unsigned m = dt_ymd_m(p);
+	unsigned d = dt_ymd_d(p);
+	if (m == 0 && d == 0 && !fixed_up_p(*v)) {
+		m = 1;
+	}
+	if (m < 1 || m > 12) {
+		return false;
+	}
+	v->d = dt_date_set_payload(v->d, dt_make_ymd(dt_ymd_y(p), m, d == 0 ? 1 : d));
+	return true;
+}
+
+// Epoch seconds are an instant: in the input zone's wall clock they are
+// rounded like any other value read there, and moved back to UTC once.
+dt_dt_t wall_clock(const run &r, dt_dt_t v)
+{
+	return r.izone != nullptr && dt_dt_sexy_p(v) && !dt_dt_zone_fixed(v) ? dtz_enrichz(v, r.izone) : v;
+}
+
+// A value read (its text TEXT of LEN bytes) whose rounded value cannot be
+// printed: beyond the calendar when INVALID, else without text in the
+// output format.
+void report_lost(const char *text, int len, bool invalid)
+{
+	if (invalid) {
+		error("Error: rounding `%.*s' leaves the calendar", len, text);
+	} else {
+		error("Error: the rounded value of `%.*s' cannot be printed in the output format", len, text);
+	}
 }
 
 // The rounding rule just appended, checked against what its unit
@@ -218,19 +261,24 @@ bool read_arguments(run &r, const char **date)
 int round_single(run &r, const char *arg)
 {
 	dt_dt_t v = dt_io_strpdt(arg, r.ifmts, r.nifmts, nullptr);
-	if (!valid_p(v)) {
+	if (!valid_p(v) || !complete_value(&v)) {
 		error("Error: cannot interpret date/time string `%s'", arg);
 		return 1;
 	}
-	dt_dt_t res = snapto_round(v, r.st.durs, r.st.ndurs, r.next);
+	// special words such as "now" are UTC already
+	const bool special = dt_io_strpdt_special(arg) != DT_IO_SPECIAL_NONE;
+	dt_dt_t res = snapto_round(special ? v : wall_clock(r, v), r.st.durs, r.st.ndurs, r.next);
 	if (!valid_p(res)) {
+		report_lost(arg, static_cast<int>(std::strlen(arg)), true);
 		return 1;
 	}
-	// special words such as "now" are UTC already
-	if (dt_io_strpdt_special(arg) == DT_IO_SPECIAL_NONE) {
+	if (!special) {
 		res = dtz_forgetz(res, r.izone);
 	}
-	dt_io_write(res, r.ofmt, r.ozone, '\n');
+	if (dt_io_write(res, r.ofmt, r.ozone, '\n') != 0) {
+		report_lost(arg, static_cast<int>(std::strlen(arg)), false);
+		return 1;
+	}
 	return fixed_up_p(v) && !r.quiet ? 2 : 0;
 }
 
@@ -241,8 +289,18 @@ dt_dt_t round_found(run &r, dt_dt_t v)
 	if (fixed_up_p(v) && !r.quiet) {
 		r.status |= 2;
 	}
-	dt_dt_t res = snapto_round(v, r.st.durs, r.st.ndurs, r.next);
+	dt_dt_t res = snapto_round(wall_clock(r, v), r.st.durs, r.st.ndurs, r.next);
 	return valid_p(res) ? dtz_forgetz(res, r.izone) : res;
+}
+
+// The text of a value found at SP up to EP, without the blanks the
+// reader skipped before it.
+const char *value_start(const char *sp, const char *ep)
+{
+	while (sp < ep && (*sp == ' ' || *sp == '\t')) {
+		sp++;
+	}
+	return sp;
 }
 
 // stdout is written from one thread only: no lock taken per piece
@@ -258,11 +316,14 @@ void empty_line(run &r, const char *line, size_t len)
 	if (len > 0) {
 		const char *ep = line;
 		dt_dt_t v = dt_io_strpdt_ep(line, r.ifmts, r.nifmts, &ep, nullptr);
-		if (valid_p(v) && static_cast<unsigned char>(*ep) < 0x20U) {
-			dt_dt_t res = snapto_round(v, r.st.durs, r.st.ndurs, r.next);
+		if (valid_p(v) && static_cast<unsigned char>(*ep) < 0x20U && complete_value(&v)) {
+			dt_dt_t res = snapto_round(wall_clock(r, v), r.st.durs, r.st.ndurs, r.next);
 			if (valid_p(res) && dt_io_write(dtz_forgetz(res, r.izone), r.ofmt, r.ozone, '\n') == 0) {
 				return;
 			}
+			// read, but its rounded value cannot be shown
+			report_lost(line, static_cast<int>(ep - line), !valid_p(res));
+			r.lost = 2;
 		}
 	}
 	putc_unlocked('\n', stdout);
@@ -274,7 +335,7 @@ void line_line(run &r, const dt_grep_needle_t &needle, const char *line, size_t 
 	const char *sp;
 	const char *ep;
 	dt_dt_t v = dt_io_find_strpdt2(line, len, &needle, &sp, &ep, nullptr);
-	if (!valid_p(v)) {
+	if (!valid_p(v) || !complete_value(&v)) {
 		if (!r.quiet) {
 			error("cannot make sense of `%s' using the given input formats", line);
 			r.status |= 2;
@@ -282,8 +343,11 @@ void line_line(run &r, const dt_grep_needle_t &needle, const char *line, size_t 
 		return;
 	}
 	dt_dt_t res = round_found(r, v);
-	if (valid_p(res)) {
-		dt_io_write(res, r.ofmt, r.ozone, '\n');
+	if (!valid_p(res) || dt_io_write(res, r.ofmt, r.ozone, '\n') != 0) {
+		// like an unreadable line: a message and status 2
+		sp = value_start(sp, ep);
+		report_lost(sp, static_cast<int>(ep - sp), !valid_p(res));
+		r.status |= 2;
 	}
 }
 
@@ -301,13 +365,17 @@ void sed_line(run &r, const dt_grep_needle_t &needle, const char *line, size_t l
 			break;
 		}
 		// blanks the reader skipped before the value stay text
-		while (sp < ep && (*sp == ' ' || *sp == '\t')) {
-			sp++;
-		}
+		sp = value_start(sp, ep);
 		put_text(p, static_cast<size_t>(sp - p));
-		dt_dt_t res = round_found(r, v);
-		if (!valid_p(res) || dt_io_write(res, r.ofmt, r.ozone, 0) != 0) {
+		dt_dt_t res = v;
+		if (!complete_value(&res)) {
+			// no day: left as it stands
 			put_text(sp, static_cast<size_t>(ep - sp));
+		} else if (res = round_found(r, res); !valid_p(res) || dt_io_write(res, r.ofmt, r.ozone, 0) != 0) {
+			// the value's own text stays, and the run tells
+			put_text(sp, static_cast<size_t>(ep - sp));
+			report_lost(sp, static_cast<int>(ep - sp), !valid_p(res));
+			r.status |= 2;
 		}
 		p = ep;
 	}
@@ -390,10 +458,22 @@ int round_stream(run &r)
 		error("cannot read standard input: %s", std::strerror(read_err));
 		return 1;
 	}
-	return empty ? 0 : r.status;
+	return (empty ? 0 : r.status) | r.lost;
 }
 
-void set_up(run &r)
+// The zone named NAME (none: UTC, a null zone); false after a message
+// when it does not open.
+bool open_zone(const char *name, zif_t *zone)
+{
+	*zone = dt_io_zone(name);
+	if (name != nullptr && *zone == nullptr) {
+		error("cannot open zone `%s'", name);
+		return false;
+	}
+	return true;
+}
+
+bool set_up(run &r)
 {
 	snapto_args &a = r.args;
 	r.quiet = a.quiet_given > 0;
@@ -413,11 +493,13 @@ void set_up(run &r)
 	if (a.locale_arg != nullptr) {
 		setflocale(a.locale_arg);
 	}
-	r.izone = dt_io_zone(a.from_zone_arg);
-	r.ozone = dt_io_zone(a.zone_arg);
+	if (!open_zone(a.from_zone_arg, &r.izone) || !open_zone(a.zone_arg, &r.ozone)) {
+		return false;
+	}
 	if (a.base_arg != nullptr) {
 		dt_set_base(dt_strpdt(a.base_arg, nullptr, nullptr));
 	}
+	return true;
 }
 
 void clean_up(run &r)
@@ -450,10 +532,15 @@ int main(int argc, char *argv[])
 		clean_up(r);
 		return 1;
 	}
-	set_up(r);
 	const char *date = nullptr;
 	int status = 1;
-	if (read_arguments(r, &date)) {
+	if (!set_up(r) || !read_arguments(r, &date)) {
+		// nothing more to do
+	} else if (date != nullptr && r.st.ndurs == 0) {
+		// a value needs a rounding rule
+		error("Error: no durations given");
+		snapto_print_help(&r.args);
+	} else {
 		status = date != nullptr ? round_single(r, date) : round_stream(r);
 	}
 	clean_up(r);

@@ -116,8 +116,10 @@ int64_t day_of(dt_date_t d)
 	default:
 		break;
 	}
-	dt_daisy_t x = dt_conv_to_daisy(d);
-	return x == 0 ? no_day : static_cast<int64_t>(x) - DT_DAISY_UNIX;
+	// the other encodings through their calendar day, which every day of
+	// the years 1-4095 has
+	const dt_ymd_t x = dt_date_payload(dt_dconv(DT_YMD, d));
+	return x == 0 ? no_day : days_from_civil(dt_ymd_y(x), dt_ymd_m(x), dt_ymd_d(x));
 }
 
 // The flag bits of a date word that a new date keeps.
@@ -142,12 +144,8 @@ dt_date_t date_of_day(dt_dtyp_t enc, int64_t day, dt_date_t orig)
 		unsigned bd = bdays_before(day - c.d + 1, c.d) + 1;
 		res = dt_make_bizda_date(dt_make_bizda(y, c.m, bd), 0U);
 	} else {
-		int64_t x = day + DT_DAISY_UNIX;
-		if (x < DT_DAISY_MIN || x > DT_DAISY_MAX) {
-			return 0U;
-		}
-		res = dt_dconv(enc, dt_make_date(DT_DAISY, static_cast<uint32_t>(x)));
-		if (dt_date_typ(res) == DT_UNK) {
+		res = dt_dconv(enc, dt_make_date(DT_YMD, dt_make_ymd(y, c.m, c.d)));
+		if (dt_date_typ(res) == DT_UNK || dt_date_payload(res) == 0U) {
 			return 0U;
 		}
 	}

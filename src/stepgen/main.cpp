@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include <kalvo/date-core.h>
+#include <kalvo/date-text.h>
 #include <kalvo/dt-core.h>
 #include <kalvo/dt-io.h>
 #include <kalvo/dt-locale.h>
@@ -266,13 +267,29 @@ int increment_sign(const dt_dtdur_t *durs, size_t n)
 	return 0;
 }
 
-// Whether v can be shown at all: the default format of the output calendar
-// prints something for it. (A --format may print nothing on purpose.)
-bool printable_p(const run &r, dt_dt_t v)
+// How far v can be shown: not at all (the default format of the output
+// calendar prints nothing for it), not in the calendar that the output
+// format names, or fine. (A format of specifiers may print nothing on
+// purpose.)
+enum class shown { beyond, no_text, ok };
+
+shown printable(const run &r, dt_dt_t v)
 {
 	char buf[256];
 	dt_dt_t out = dt_dt_typ(v) != r.out_typ ? dt_dtconv(r.out_typ, v) : v;
-	return dt_strfdt(buf, sizeof(buf), nullptr, out) > 0;
+	if (dt_strfdt(buf, sizeof(buf), nullptr, out) == 0) {
+		return shown::beyond;
+	}
+	if (r.format != nullptr && __trans_dfmt_special(r.format) != 0 &&
+	    dt_strfdt(buf, sizeof(buf), r.format, out) == 0) {
+		return shown::no_text;
+	}
+	return shown::ok;
+}
+
+bool printable_p(const run &r, dt_dt_t v)
+{
+	return printable(r, v) == shown::ok;
 }
 
 // FIRST and LAST must be values the output can show; otherwise the values
@@ -281,11 +298,19 @@ bool printable_endpoints(const run &r)
 {
 	char **pos = r.args.posargs;
 	size_t npos = r.args.nposargs;
-	const char *bad = !printable_p(r, r.seq.fst) ? pos[0]
-		: npos > 1 && !printable_p(r, r.seq.lst) ? pos[npos - 1]
-		: nullptr;
+	const char *bad = nullptr;
+	shown how = printable(r, r.seq.fst);
+	if (how != shown::ok) {
+		bad = pos[0];
+	} else if (npos > 1 && (how = printable(r, r.seq.lst)) != shown::ok) {
+		bad = pos[npos - 1];
+	}
 	if (bad != nullptr && !r.quiet) {
-		error("`%s' lies beyond the values that can be printed", bad);
+		if (how == shown::beyond) {
+			error("`%s' lies beyond the values that can be printed", bad);
+		} else {
+			error("`%s' cannot be printed in the output format `%s'", bad, r.format);
+		}
 	}
 	return bad == nullptr;
 }

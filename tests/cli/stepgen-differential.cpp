@@ -26,8 +26,7 @@ struct unit {
 // days, weeks, months, years, business days
 const unit units[] = {{"d", 400, 30}, {"w", 60, 30}, {"mo", 30, 25}, {"y", 40, 20}, {"b", 300, 30}};
 
-// from the first day of the day counts to the last day of the calendar,
-// past the last day count (4094-05-04)
+// from the first day that text reads to the last day of the calendar
 const sys_days lowest = 1601y / January / 1;
 const sys_days highest = 4095y / December / 31;
 

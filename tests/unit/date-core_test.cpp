@@ -205,13 +205,58 @@ TEST(DateCoreDays, WeekCountsReadByStrptime)
 	EXPECT_EQ(tm.tm_mday, 4);
 }
 
+// The day counts and day numbers hold every day of the years the other
+// encodings hold: daisy from 1601-01-01 to 4095-12-31, the day numbers from
+// their own day 1 (ldn 1582-10-15, mdn and jdn before year 1) to 4095-12-31.
+TEST(DateCoreDays, DayNumbersCoverTheCalendarYears)
+{
+	const chr::sys_days last{chr::year{4095} / 12 / 31};
+	EXPECT_EQ(dt_conv_to_daisy(ymd_date(4095, 12, 31)), (dt_daisy_t)daisy_of(last));
+	EXPECT_EQ(dt_conv_to_daisy(ymd_date(4094, 5, 5)), (dt_daisy_t)daisy_of(chr::sys_days{chr::year{4094} / 5 / 5}));
+	EXPECT_EQ(dt_dconv(DT_YMD, daisy_date((uint32_t)daisy_of(last))), ymd_date(4095, 12, 31));
+	const chr::sys_days lilian1{chr::year{1582} / 10 / 15};
+	const chr::sys_days ymd1{chr::year{1} / 1 / 1};
+	struct {
+		chr::sys_days day;
+		unsigned y, m, d;
+	} rows[] = {
+		{lilian1, 1582, 10, 15}, {chr::sys_days{chr::year{1600} / 12 / 31}, 1600, 12, 31},
+		{chr::sys_days{chr::year{4094} / 5 / 5}, 4094, 5, 5}, {last, 4095, 12, 31},
+		{ymd1, 1, 1, 1}, {chr::sys_days{chr::year{1000} / 3 / 1}, 1000, 3, 1},
+	};
+	for (const auto &r : rows) {
+		SCOPED_TRACE(r.y);
+		const dt_date_t ymd = ymd_date(r.y, r.m, r.d);
+		// Lilian day 1 is 1582-10-15; MATLAB day 1 is 0000-01-01
+		const int64_t ldn = (r.day - lilian1).count() + 1;
+		const int64_t mdn = (r.day - chr::sys_days{chr::year{0} / 1 / 1}).count() + 1;
+		if (ldn >= 1) {
+			EXPECT_EQ(dt_dconv(DT_LDN, ymd), dt_make_date(DT_LDN, (uint32_t)ldn));
+			EXPECT_EQ(dt_dconv(DT_YMD, dt_make_date(DT_LDN, (uint32_t)ldn)), ymd);
+		}
+		EXPECT_EQ(dt_dconv(DT_MDN, ymd), dt_make_date(DT_MDN, (uint32_t)mdn));
+		EXPECT_EQ(dt_dconv(DT_YMD, dt_make_date(DT_MDN, (uint32_t)mdn)), ymd);
+		const dt_date_t jdn = dt_dconv(DT_JDN, ymd);
+		ASSERT_EQ(dt_date_typ(jdn), DT_JDN);
+		EXPECT_NE(dt_date_payload(jdn), 0U);
+		EXPECT_EQ(dt_dconv(DT_YMD, jdn), ymd);
+		EXPECT_EQ(dt_dconv(DT_YWD, dt_dconv(DT_YMD, dt_dconv(DT_MDN, ymd))), dt_dconv(DT_YWD, ymd));
+		// a day of arithmetic on the day number lands on the next day
+		EXPECT_EQ(dt_dconv(DT_YMD, dt_dadd_d(dt_dconv(DT_MDN, ymd), 1)),
+			  r.y == 4095 ? dt_make_date(DT_YMD, 0) : dt_dadd_d(ymd, 1));
+	}
+	// mdn of the day before year 1 is no date
+	EXPECT_EQ(dt_dconv(DT_YMD, dt_make_date(DT_MDN, 366)), dt_make_date(DT_YMD, 0));
+}
+
 TEST(DateCoreDays, OutOfRangeDayCountsConvertToNothing)
 {
 	EXPECT_EQ(dt_dconv(DT_YMD, daisy_date(0)), dt_make_date(DT_YMD, 0));
 	EXPECT_EQ(dt_dconv(DT_YMD, daisy_date(kDaisyMax + 1)), dt_make_date(DT_YMD, 0));
 	EXPECT_EQ(dt_conv_to_daisy(ymd_date(1600, 12, 31)), 0U);
 	EXPECT_EQ(dt_conv_to_daisy(ymd_date(1, 1, 1)), 0U);
-	EXPECT_EQ(dt_conv_to_daisy(ymd_date(4094, 5, 5)), 0U);
+	EXPECT_EQ(dt_dconv(DT_LDN, ymd_date(1582, 10, 14)), dt_make_date(DT_LDN, 0));
+	EXPECT_EQ(dt_dconv(DT_LDN, daisy_date(kDaisyMax + 1)), dt_make_date(DT_LDN, 0));
 	EXPECT_EQ(dt_dconv(DT_LDN, ymd_date(1500, 1, 1)), dt_make_date(DT_LDN, 0));
 	EXPECT_EQ(dt_dconv(DT_DAISY, dt_make_date(DT_LDN, 6653)), dt_make_date(DT_DAISY, 0));
 	EXPECT_EQ(dt_dconv(DT_DAISY, dt_make_date(DT_LDN, 6654)), dt_make_date(DT_DAISY, 1));

@@ -378,8 +378,8 @@ TEST_F(DateText, RoundTripEveryDay)
 	}
 	// the calendar facts of the ends of the range
 	EXPECT_EQ(strfd(nullptr, dt_dconv(DT_YMD, dt_make_date(DT_DAISY, DT_DAISY_MIN))), "1601-01-01");
-	EXPECT_EQ(strfd(nullptr, dt_dconv(DT_YMD, dt_make_date(DT_DAISY, DT_DAISY_MAX))), "4094-05-04");
-	EXPECT_EQ(daisy_of(year(4094) / May / 4), DT_DAISY_MAX);
+	EXPECT_EQ(strfd(nullptr, dt_dconv(DT_YMD, dt_make_date(DT_DAISY, DT_DAISY_MAX))), "4095-12-31");
+	EXPECT_EQ(daisy_of(year(4095) / December / 31), DT_DAISY_MAX);
 }
 
 // Exact truncation: every buffer size from 0 to the full length.

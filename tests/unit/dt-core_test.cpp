@@ -449,10 +449,40 @@ TEST(DtConv, Refused)
 	dt_dt_t b = bare(1, 2, 3);
 	EXPECT_EQ(dt_dtconv(DT_YMD, b).d, b.d);
 	EXPECT_EQ(dt_dtconv(DT_YMD, b).t, b.t);
-	// epoch counts outside the day counts have no date
-	EXPECT_EQ(dt_dtconv(DT_YMD, dt_make_sexy(DT_SEXY, kMinUnix - 1)).d, 0U);
+	// epoch counts outside the day counts have no day count, and those
+	// outside the years 1-4095 no date at all
+	EXPECT_EQ(dt_dtconv(DT_DAISY, dt_make_sexy(DT_SEXY, kMinUnix - 1)).d, 0U);
 	EXPECT_EQ(dt_dtconv(DT_DAISY, dt_make_sexy(DT_SEXY, kEndUnix)).d, 0U);
+	EXPECT_EQ(dt_dtconv(DT_YMD, dt_make_sexy(DT_SEXY, kEndUnix)).d, 0U);
+	EXPECT_EQ(dt_dtconv(DT_YMD, dt_make_sexy(DT_SEXY, unix_of(1, 1, 1, 0, 0, 0) - 1)).d, 0U);
 	EXPECT_EQ(dt_dtconv(DT_YMD, dt_make_sexy(DT_SEXY, DT_SEXY_MAX)).d, 0U);
+}
+
+// Epoch seconds of every day of the years 1-4095 convert to the calendars
+// that hold the day, also before 1601 and in the last years.
+TEST(DtConv, EpochSecondsOfTheCalendarYears)
+{
+	const int64_t secs[] = {
+		unix_of(1, 1, 1, 0, 0, 0), unix_of(1000, 3, 1, 12, 0, 0),
+		unix_of(1600, 12, 31, 23, 59, 59), kMinUnix, 67065630778 /* 4095-03-23 */,
+		kEndUnix - 1,
+	};
+	for (int64_t s : secs) {
+		SCOPED_TRACE(s);
+		const chr::sys_seconds ss{chr::seconds{s}};
+		const chr::sys_days day = chr::floor<chr::days>(ss);
+		const chr::year_month_day ymd{day};
+		const int64_t sod = (ss - day).count();
+		dt_dt_t x = dt_dtconv(DT_YMD, dt_make_sexy(DT_SEXY, s));
+		ASSERT_EQ(dt_dt_typ(x), (dt_dttyp_t)DT_YMD);
+		EXPECT_EQ(dt_date_payload(x.d), dt_make_ymd((unsigned)(int)ymd.year(), (unsigned)ymd.month(),
+							  (unsigned)ymd.day()));
+		EXPECT_EQ(x.t, dt_t_make((unsigned)(sod / 3600), (unsigned)(sod / 60 % 60), (unsigned)(sod % 60), 0));
+		EXPECT_EQ(dt_to_unix_epoch(x), s);
+		dt_dt_t yd = dt_dtconv(DT_YD, dt_make_sexy(DT_SEXY, s));
+		ASSERT_EQ(dt_dt_typ(yd), (dt_dttyp_t)DT_YD);
+		EXPECT_EQ(dt_to_unix_epoch(yd), s);
+	}
 }
 
 TEST(DtBase, SetAndGet)
