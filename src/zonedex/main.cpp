@@ -297,7 +297,8 @@ bool write_map(int fd, const map_builder &m)
 // temporary file beside it and renamed over it only when complete, so a
 // failed write leaves no partial map and the old one untouched; a symbolic
 // link is followed to its target. Anything else that exists (a FIFO, a
-// device) is written in place.
+// device) is written in place. False with errno set when the map could not
+// be written.
 bool write_output(const char *path, const map_builder &m)
 {
 	struct stat st;
@@ -335,7 +336,9 @@ bool write_output(const char *path, const map_builder &m)
 		ok = fchmod(fd, mode) == 0 && write_map(fd, m);
 		ok = close(fd) == 0 && ok && rename(tmp, target) == 0;
 		if (!ok) {
+			int err = errno;
 			unlink(tmp);
+			errno = err;
 		}
 	}
 	std::free(tmp);
@@ -382,7 +385,11 @@ int cmd_cc(const zonedex_args &a)
 	if (in != stdin) {
 		std::fclose(in);
 	}
-	ok = ok && write_output(a.cc.output_arg != nullptr ? a.cc.output_arg : default_map, m);
+	const char *out = a.cc.output_arg != nullptr ? a.cc.output_arg : default_map;
+	if (ok && !write_output(out, m)) {
+		serror("cannot write file `%s'", visible(out).c_str());
+		ok = false;
+	}
 	std::free(m.pool.data);
 	std::free(m.recs.data);
 	return ok ? 0 : 1;
@@ -390,8 +397,12 @@ int cmd_cc(const zonedex_args &a)
 
 int cmd_show(const zonedex_args &a)
 {
-	zdx_t z = zdx_open(a.show.zonedex_arg != nullptr ? a.show.zonedex_arg : default_map);
+	const char *path = a.show.zonedex_arg != nullptr ? a.show.zonedex_arg : default_map;
+	// a file that opens but is no map leaves errno 0: no reason is shown
+	errno = 0;
+	zdx_t z = zdx_open(path);
 	if (z == nullptr) {
+		serror("cannot open zone map `%s'", visible(path).c_str());
 		return 1;
 	}
 	int status = 0;
@@ -416,8 +427,11 @@ int cmd_show(const zonedex_args &a)
 
 bool check_compiled(const char *path)
 {
+	// a file that opens but is no map leaves errno 0: no reason is shown
+	errno = 0;
 	zdx_t z = zdx_open(path);
 	if (z == nullptr) {
+		serror("cannot open zone map `%s'", visible(path).c_str());
 		return false;
 	}
 	bool ok = true;
@@ -489,6 +503,7 @@ bool check_file(const char *path)
 {
 	FILE *f = path != nullptr ? std::fopen(path, "r") : stdin;
 	if (f == nullptr) {
+		error("cannot read file `%s'", visible(path).c_str());
 		return false;
 	}
 	line_reader r{f};
@@ -503,6 +518,9 @@ bool check_file(const char *path)
 		ok = check_compiled(path != nullptr ? path : "/dev/stdin");
 	} else {
 		ok = check_text(&r, path != nullptr ? path : "-");
+	}
+	if (r.failed) {
+		error("cannot read file `%s'", visible(path != nullptr ? path : "-").c_str());
 	}
 	free_reader(&r);
 	if (f != nullptr && f != stdin) {

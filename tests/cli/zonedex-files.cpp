@@ -322,7 +322,8 @@ void fifos_and_pipes()
 	w = feed_fifo(fifo, example_map);
 	r = run({"check", "fifo"}, dir);
 	waitpid(w, nullptr, 0);
-	expect(r.status == 1 && r.err.empty(), "check refuses a compiled map in a FIFO");
+	expect(r.status == 1 && r.err == "zonedex: cannot open zone map `fifo'\n",
+	       "check refuses a compiled map in a FIFO, and says so:\n" + r.err);
 
 	// A FIFO as output receives the map in place.
 	int reader = open(fifo.c_str(), O_RDWR | O_NONBLOCK);
@@ -349,7 +350,9 @@ void fifos_and_pipes()
 		expect(r.status == 0 && r.err.empty(), "check accepts empty lines" + how);
 	}
 	expect(run({"check"}, dir, {example_map}).status == 0, "check reads a compiled map from standard input");
-	expect(run({"check"}, dir, {example_map, true}).status == 1, "check refuses a compiled map through a pipe");
+	r = run({"check"}, dir, {example_map, true});
+	expect(r.status == 1 && r.err.rfind("zonedex: cannot open zone map `/dev/stdin'", 0) == 0,
+	       "check refuses a compiled map through a pipe, and says so:\n" + r.err);
 }
 
 // A zone name that names Europe/Berlin and makes the path exactly LEN bytes.
