@@ -362,6 +362,29 @@ std::string make_map()
 	return dir;
 }
 
+// The project's leap-seconds list without its expiry line, in DIR: bissgen
+// warns about an expired list, and whether this one has expired depends on
+// the day the test runs.
+std::string leap_list_without_expiry(const std::string &dir)
+{
+	std::string copy = dir + "/leap-seconds.list";
+	FILE *in = std::fopen((source_dir + "/data/leap-seconds.list").c_str(), "r");
+	FILE *out = std::fopen(copy.c_str(), "w");
+	expect(in != nullptr && out != nullptr, "cannot copy the leap-seconds list to " + copy);
+	char line[4096];
+	while (in != nullptr && out != nullptr && std::fgets(line, sizeof(line), in) != nullptr) {
+		if (std::strncmp(line, "#@", 2) != 0) {
+			std::fputs(line, out);
+		}
+	}
+	for (FILE *f : {in, out}) {
+		if (f != nullptr) {
+			std::fclose(f);
+		}
+	}
+	return copy;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -384,6 +407,7 @@ int main(int argc, char *argv[])
 
 	std::string map_dir = make_map();
 	std::string map = map_dir + "/cities.zdxcc";
+	std::string leap_list = leap_list_without_expiry(map_dir);
 	spawn endless{{"snapto", "Mon"}};
 	endless.in = in_kind::endless;
 	spawn endless_sed{{"snapto", "-S", "/1h"}};
@@ -402,13 +426,13 @@ int main(int argc, char *argv[])
 		{"tzdump", {{"tzdump", "UTC"}}},
 		{"tzdump", {{"tzdump-android", "--help"}}},
 		{"whenq", {{"whenq", "!(%Y<2012&&%m>3)"}}},
-		{"bissgen", {{"bissgen", source_dir + "/data/leap-seconds.list"}}},
+		{"bissgen", {{"bissgen", leap_list}}},
 		{"clopt", {{"clopt", source_dir + "/src/snapto/snapto.usage"}}},
 		{"zonedex", {{"zonedex", "show", "-f", map}}},
 	});
 	unreadable_input(map_dir);
 	stepgen_pipes();
-	for (const char *f : {"/cities.txt", "/cities.zdxcc", ""}) {
+	for (const char *f : {"/cities.txt", "/cities.zdxcc", "/leap-seconds.list", ""}) {
 		std::remove((map_dir + f).c_str());
 	}
 
