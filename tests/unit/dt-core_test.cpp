@@ -38,7 +38,7 @@ struct LeapLine {
 
 std::vector<LeapLine> read_list()
 {
-	std::ifstream in(KALVO_SOURCE_DIR "/data/leap-seconds.list");
+	std::ifstream in(KALVO_LEAP_LIST);
 	std::vector<LeapLine> lines;
 	std::string line;
 	while (std::getline(in, line)) {

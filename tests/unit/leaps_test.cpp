@@ -25,7 +25,7 @@ struct list_line {
 // The list the build compiled, read independently of bissgen.
 std::vector<list_line> read_list()
 {
-	std::ifstream in(KALVO_SOURCE_DIR "/data/leap-seconds.list");
+	std::ifstream in(KALVO_LEAP_LIST);
 	std::vector<list_line> lines;
 	std::string line;
 	while (std::getline(in, line)) {

@@ -538,7 +538,7 @@ TEST(TzrawPseudo, TaiAndGpsFollowTheLeapSecondsList)
 	zif_t tai = zif_open("TAI");
 	zif_t gps = zif_open("GPS");
 	zif_t utcz = zif_open("UTC");
-	std::ifstream in(KALVO_SOURCE_DIR "/data/leap-seconds.list");
+	std::ifstream in(KALVO_LEAP_LIST);
 	int32_t prev = 10;
 	size_t rows = 0;
 	for (std::string line; std::getline(in, line);) {
