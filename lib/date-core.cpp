@@ -1523,6 +1523,10 @@ dt_ddur_t dt_ddiff(dt_dtyp_t target, dt_date_t d1, dt_date_t d2, long tdiff)
 	case DT_BIZSI: {
 		int64_t a = conv_to_daisy(dfixup(d1));
 		int64_t b = conv_to_daisy(dfixup(d2));
+		if (a == 0 || b == 0) {
+			// no date: no difference
+			return 0U;
+		}
 		int64_t n = target == DT_DAISY ? b - a : weekdays_before(b) - weekdays_before(a);
 		return dt_make_ddur(DT_DUR_DAYS, (int32_t)n);
 	}
@@ -1536,6 +1540,9 @@ dt_ddur_t dt_ddiff(dt_dtyp_t target, dt_date_t d1, dt_date_t d2, long tdiff)
 	}
 	uint32_t a = dt_date_payload(dt_dconv(target, d1));
 	uint32_t b = dt_date_payload(dt_dconv(target, d2));
+	if (a == 0U || b == 0U) {
+		return 0U;
+	}
 	dt_ddur_t flags = (dt_ddur_t)target;
 	int s = (tdiff > 0) - (tdiff < 0);
 	int order = payload_cmp(target, a, b);

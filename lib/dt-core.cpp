@@ -240,6 +240,18 @@ dt_dt_t leap_step(dt_dt_t start, dt_dt_t prov)
 	return res;
 }
 
+// Whether DT stands for no day: the zero value, or a date that converts to
+// no day count (a month 13, a payload of 0). Bare times and epoch counts
+// are days.
+bool no_day_p(dt_dt_t dt)
+{
+	dt_dttyp_t k = dt_dt_typ(dt);
+	if (k == DT_UNK) {
+		return !dt_dt_has_time(dt);
+	}
+	return date_kind(k) && dt_conv_to_daisy(dt.d) == 0U;
+}
+
 // Order of the days of two dated datetimes of the same kind.
 int date_cmp(dt_dt_t a, dt_dt_t b)
 {
@@ -615,7 +627,7 @@ dt_dtdur_t dt_dtdiff(unsigned unit, dt_dt_t dt1, dt_dt_t dt2)
 	const int64_t m = plain ? 0 : unit == DT_DUR_NANOS ? dt_tdiff_ns(dt1.t, dt2.t)
 		: dt_tdiff_s(dt1.t, dt2.t);
 
-	if (unit == DT_DUR_NONE) {
+	if (unit == DT_DUR_NONE || no_day_p(dt1) || no_day_p(dt2)) {
 		return res;
 	}
 	if (dt_dt_bare_time(dt1) && dt_dt_bare_time(dt2)) {

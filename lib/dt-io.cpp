@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 #include <kalvo/date-text.h>
 #include <kalvo/dur-text.h>
@@ -72,6 +73,106 @@ dt_dt_t read_with_formats(const char *str, const char *const *fmts, size_t nfmts
 
 // The duration array grows in blocks of 16 zeroed records.
 constexpr size_t durs_block = 16;
+
+struct designator {
+	char letter;
+	dt_durtyp_t unit;
+};
+
+// The units of an ISO 8601 duration in the order they must come: before
+// the "T" M is months, after it minutes.
+constexpr designator iso_date_units[] = {
+	{'Y', DT_DUR_YEARS}, {'M', DT_DUR_MONTHS}, {'W', DT_DUR_WEEKS}, {'D', DT_DUR_DAYS},
+};
+constexpr designator iso_time_units[] = {
+	{'H', DT_DUR_HOURS}, {'M', DT_DUR_MINUTES}, {'S', DT_DUR_SECONDS},
+};
+
+// Years, months, weeks, days, hours, minutes, seconds and the nanoseconds
+// of a fraction of a second.
+constexpr size_t iso_max_units = 8;
+
+bool digit_p(char c)
+{
+	return c >= '0' && c <= '9';
+}
+
+// The ISO 8601 duration at P, after its "P": nYnMnWnD, then optionally "T"
+// and nHnMnS, each unit at most once and in that order, at least one unit
+// in all and one after a "T", nothing after the last. Counts are decimal
+// digits up to 2147483647 (above: errno ERANGE); the seconds alone may have
+// a fraction of up to nine digits after "." or ",", which becomes a
+// duration in nanoseconds. Letters of either case. Stores one duration per
+// unit written (negated when NEG) and returns how many; 0 for anything
+// else.
+size_t read_iso_duration(const char *p, bool neg, dt_dtdur_t *out)
+{
+	const designator *units = iso_date_units;
+	size_t nunits = std::size(iso_date_units);
+	size_t next = 0;	// the first unit still allowed
+	size_t n = 0;
+	bool time = false;
+	size_t ntime = 0;
+	auto signed_count = [neg](int64_t v) { return neg ? -v : v; };
+
+	while (*p != '\0') {
+		if (!time && (*p == 'T' || *p == 't')) {
+			time = true;
+			units = iso_time_units;
+			nunits = std::size(iso_time_units);
+			next = 0;
+			p++;
+			continue;
+		}
+		if (!digit_p(*p)) {
+			return 0;
+		}
+		int64_t v = 0;
+		for (; digit_p(*p); p++) {
+			v = 10 * v + (*p - '0');
+			if (v > INT32_MAX) {
+				errno = ERANGE;
+				return 0;
+			}
+		}
+		int64_t ns = 0;
+		bool fraction = *p == '.' || *p == ',';
+		if (fraction) {
+			int digits = 0;
+			for (p++; digit_p(*p); p++) {
+				if (++digits > 9) {
+					return 0;
+				}
+				ns = 10 * ns + (*p - '0');
+			}
+			if (digits == 0) {
+				return 0;
+			}
+			for (; digits < 9; digits++) {
+				ns *= 10;
+			}
+		}
+		char letter = static_cast<char>(*p >= 'a' && *p <= 'z' ? *p - ('a' - 'A') : *p);
+		size_t i = next;
+		while (i < nunits && units[i].letter != letter) {
+			i++;
+		}
+		if (i == nunits || (fraction && units[i].unit != DT_DUR_SECONDS)) {
+			return 0;
+		}
+		next = i + 1;
+		p++;
+		// a whole second count is kept unless a fraction alone says it all
+		if (v != 0 || ns == 0) {
+			out[n++] = dt_make_dtdur(units[i].unit, signed_count(v));
+		}
+		if (ns != 0) {
+			out[n++] = dt_make_dtdur(DT_DUR_NANOS, signed_count(ns));
+		}
+		ntime += time;
+	}
+	return time && ntime == 0 ? 0 : n;
+}
 
 } // namespace
 
@@ -152,14 +253,14 @@ int dt_io_strpdtdur(dt_io_durstate_t *st, const char *str)
 		return -1;
 	}
 
-	// prefix characters: blanks and "P" are skipped; one sign, "/" or "="
+	const bool fresh = st->cont == nullptr;
+
+	// prefix characters: blanks are skipped; one sign, "/" or "="
 	for (bool prefix_done = false; !prefix_done;) {
 		switch (*p) {
 		case '\t':
 		case '\n':
 		case ' ':
-		case 'P':
-		case 'p':
 			p++;
 			continue;
 		case '\0':
@@ -195,18 +296,34 @@ int dt_io_strpdtdur(dt_io_durstate_t *st, const char *str)
 		prefix_done = true;
 	}
 
-	const char *end = p;
-	dt_dtdur_t dur = dt_strpdtdur(p, &end);
-	bool neg = dt_dtdur_neg_p(dur) != 0;
-	if ((st->sign == 1 && neg) || (st->sign == -1 && !neg)) {
-		dur = dt_neg_dtdur(dur);
+	// with the sign and the co-class of the argument
+	auto add = [st](dt_dtdur_t dur) {
+		bool neg = dt_dtdur_neg_p(dur) != 0;
+		if ((st->sign == 1 && neg) || (st->sign == -1 && !neg)) {
+			dur = dt_neg_dtdur(dur);
+		}
+		dur.d = (dur.d & ~DT_DTDUR_SLASH_BIT) | (st->cocl & 1 ? DT_DTDUR_SLASH_BIT : 0U);
+		return __add_dur(st, dur);
+	};
+
+	// An argument that starts with "P" (after the prefix, and a sign that
+	// belongs to the duration as in "/-30m") is an ISO 8601 duration, read
+	// whole: one duration per unit, all in this call.
+	const char *iso = p + (*p == '+' || *p == '-');
+	if (fresh && (*iso == 'P' || *iso == 'p')) {
+		dt_dtdur_t durs[iso_max_units];
+		size_t n = read_iso_duration(iso + 1, *p == '-', durs);
+		int res = n > 0 ? 0 : -1;
+		for (size_t i = 0; i < n && res == 0; i++) {
+			res = add(durs[i]);
+		}
+		finish_argument();
+		return res;
 	}
 
-	int res = -1;
-	if (dt_dtdur_unit(dur) != DT_DUR_NONE) {
-		dur.d = (dur.d & ~DT_DTDUR_SLASH_BIT) | (st->cocl & 1 ? DT_DTDUR_SLASH_BIT : 0U);
-		res = __add_dur(st, dur);
-	}
+	const char *end = p;
+	dt_dtdur_t dur = dt_strpdtdur(p, &end);
+	int res = dt_dtdur_unit(dur) != DT_DUR_NONE ? add(dur) : -1;
 
 	if (*end == '\0' || end == p) {
 		finish_argument();

@@ -262,9 +262,10 @@ DT_EXPORT dt_date_t dt_dfixup(dt_date_t d);
 /* Calendar year: ymd, ymcw, bizda, daisy.  Example: dt_get_year(daisy 1)
  * == 1601. */
 DT_EXPORT int dt_get_year(dt_date_t d);
-/* Month 1-12: ymd, ymcw, bizda, daisy; ywd gives the month of the day
- * counted within its ISO year's calendar year (0 or 13 at the year's
- * edges).  Example: dt_get_mon(ymd 2012-03-01) == 3. */
+/* Month 1-12: ymd, ymcw, bizda, daisy; ywd the calendar month of the day
+ * it denotes, also where its ISO year and calendar year differ (ywd
+ * 2015-W01-1 is 2014-12-29: 12; ywd 2015-W53-7 is 2016-01-03: 1).
+ * Example: dt_get_mon(ymd 2012-03-01) == 3. */
 DT_EXPORT int dt_get_mon(dt_date_t d);
 /* Day of the month: ymd as stored, ymcw the day of the c-th weekday (a
  * missing fifth gives the fourth), bizda the day of the business day (0
@@ -396,8 +397,9 @@ DT_EXPORT int dt_dur_neg_p(dt_ddur_t dur);
 
 /* D2 - D1 as a duration of TARGET: DT_YMD, DT_YMCW, DT_YWD, DT_YD (date-
  * shaped magnitudes with the neg flag), DT_DAISY (a count of days) or
- * DT_BIZSI (a count of business days); the all-zero duration for other targets or dates that
- * do not convert.  TDIFF is the clock difference in seconds of the
+ * DT_BIZSI (a count of business days); the all-zero duration (0) for other
+ * targets, and when D1 or D2 is no date that converts to TARGET (a month
+ * 13, a payload of 0, encoding 0).  TDIFF is the clock difference in seconds of the
  * datetimes D1 and D2 belong to (0 for plain dates); a day is borrowed
  * when it is negative against a positive date difference.  Example:
  * dt_ddiff(DT_DAISY, ymd 2012-01-01, ymd 2012-03-01, 0) is 60 days. */

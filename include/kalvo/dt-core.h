@@ -343,7 +343,9 @@ DT_EXPORT int dt_dt_in_range_p(dt_dt_t dt, dt_dt_t lo, dt_dt_t hi);
  * or seconds for the clock units (a signed 48-bit count; DT_DUR_NANOS
  * counts nanoseconds in the clock difference).  Add DT_DUR_REAL for real
  * seconds, leap seconds counted.  Two bare times give their difference in
- * seconds.  Example: dt_dtdiff(DT_DUR_SECONDS, 2016-12-31T23:59:59,
+ * seconds.  The all-zero duration when DT1 or DT2 is the zero value or has
+ * a date that converts to no day (as dt_ddiff).  Example:
+ * dt_dtdiff(DT_DUR_SECONDS, 2016-12-31T23:59:59,
  * 2017-01-01T00:00:00) is 1 second, and 2 with DT_DUR_SECONDS +
  * DT_DUR_REAL. */
 DT_EXPORT dt_dtdur_t dt_dtdiff(unsigned unit, dt_dt_t dt1, dt_dt_t dt2);

@@ -73,12 +73,23 @@ DT_EXPORT dt_dt_t dt_io_strpdt_ep(const char *str, const char *const *fmts, size
 
 /* Read the next duration of STR (or, while st->cont is set, of the
  * continuation) and append it to st->durs: 0 when one was appended, -1
- * otherwise.  Blanks and "P" before it are skipped; one prefix "+", "-"
- * (sets the sign of the duration), "<", ">", "=" (recorded in st->sign)
- * or "/" (sets st->cocl and the slash flag) may precede it.  Several
- * durations written together ("1d2h") are read one per call; st->cont is
- * null once the argument is used up.  Example: with a zeroed state,
- * dt_io_strpdtdur(&st, "-1d") == 0 and st.durs[0] is -1 day. */
+ * otherwise.  Blanks before it are skipped; one prefix "+", "-" (sets the
+ * sign of the duration), "<", ">", "=" (recorded in st->sign) or "/" (sets
+ * st->cocl and the slash flag) may precede it.  Several durations written
+ * together ("1d2h") are read one per call; st->cont is null once the
+ * argument is used up.
+ * An argument whose duration starts with "P" or "p" (after the prefix and
+ * an optional sign: "-P1D", "/-PT30M") is an ISO 8601 duration: nYnMnWnD,
+ * then optionally "T" and nHnMnS, M before the "T" months and after it
+ * minutes, the seconds with an optional fraction of up to nine digits
+ * (appended as nanoseconds), letters of either case.  It is read whole in
+ * one call, one duration appended per unit written, all with the sign of
+ * the argument; a malformed one ("P", "PT", "P1H", "PT1D", "P1D2h")
+ * appends nothing and gives -1.  A "P" inside an argument ("1dP2h") is
+ * not read.
+ * Example: with a zeroed state, dt_io_strpdtdur(&st, "-1d") == 0 and
+ * st.durs[0] is -1 day; dt_io_strpdtdur(&st, "P1Y2M") == 0 and appends 1
+ * year and 2 months. */
 DT_EXPORT int dt_io_strpdtdur(dt_io_durstate_t *st, const char *str);
 /* Append DUR to st->durs (grown in blocks of 16): 0, or -1 when its unit
  * is 0 or memory ran out.  Example: __add_dur(&st, dt_make_dtdur(

@@ -190,7 +190,7 @@ bool minus_prefix(const char *p, int32_t sign)
 	if (sign != 0) {
 		return sign == -1;
 	}
-	p += std::strspn(p, "\t\n Pp");
+	p += std::strspn(p, "\t\n ");
 	return *p == '-' || (*p == '/' && p[1] == '-');
 }
 
@@ -200,14 +200,18 @@ spec_read read_spec(run &r, const char *arg)
 	do {
 		const char *piece = r.st.cont != nullptr ? r.st.cont : arg;
 		const int32_t sign = r.st.sign;
+		const size_t before = r.st.ndurs;
 		if (dt_io_strpdtdur(&r.st, arg) == 0) {
-			dt_dtdur_t &dur = r.st.durs[r.st.ndurs - 1];
-			// a clock count of 0 keeps no sign: "-0h" still rounds down
-			if (dt_dtdur_clock_unit_p(dur) && dt_dtdur_count(dur) == 0 && minus_prefix(piece, sign)) {
-				dur.d |= DT_DTDUR_NEG_BIT;
-			}
-			if (!validate(dur, arg)) {
-				return spec_read::failed;
+			// an ISO 8601 duration gives all its units in one call
+			for (size_t k = before; k < r.st.ndurs; k++) {
+				dt_dtdur_t &dur = r.st.durs[k];
+				// a clock count of 0 keeps no sign: "-0h" still rounds down
+				if (dt_dtdur_clock_unit_p(dur) && dt_dtdur_count(dur) == 0 && minus_prefix(piece, sign)) {
+					dur.d |= DT_DTDUR_NEG_BIT;
+				}
+				if (!validate(dur, arg)) {
+					return spec_read::failed;
+				}
 			}
 			continue;
 		}

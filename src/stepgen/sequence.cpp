@@ -8,9 +8,11 @@ namespace {
 
 constexpr int64_t ns_per_day = int64_t{86400} * 1000000000;
 
+// The weekday is that of the day printed: a month step keeps the day
+// unclamped (2015-02-30 stands for 2015-02-28), so it is fixed up first.
 bool skipped(const sequence &s, dt_dt_t v)
 {
-	return s.ss != 0 && ((s.ss >> dt_get_wday(v.d)) & 1U) != 0;
+	return s.ss != 0 && ((s.ss >> dt_get_wday(dt_fixup(v).d)) & 1U) != 0;
 }
 
 // The day counter of a bare time: the signed 32-bit date payload.
@@ -141,6 +143,178 @@ int64_t day_count_step(const sequence &s)
 	return (step > 0 && s.dir > 0) || (step < 0 && s.dir < 0) ? step : 0;
 }
 
+namespace {
+
+// Nanoseconds on the time line of values with fixed-length steps, wide
+// enough for every datetime of the calendar.
+using wide = __int128;
+
+wide floor_div(wide a, wide b)
+{
+	wide q = a / b;
+	return q * b != a && (a < 0) != (b < 0) ? q - 1 : q;
+}
+
+// The place of v on the time line: a bare time by its day counter and
+// clock, a date or datetime by its day count and clock. False for values
+// without such a place (epoch counts, a leap second, no day).
+bool position(dt_dt_t v, wide *x)
+{
+	value_kind k = kind_of(v);
+	if (k == value_kind::time) {
+		*x = time_position(v);
+		return true;
+	}
+	if (k == value_kind::other || (dt_dt_has_time(v) && dt_t_sec(v.t) > 59)) {
+		return false;
+	}
+	dt_daisy_t day = dt_conv_to_daisy(dt_fixup(v).d);
+	if (day == 0U) {
+		return false;
+	}
+	*x = wide{day} * ns_per_day + (dt_dt_has_time(v) ? clock_ns(v.t) : 0);
+	return true;
+}
+
+// The length of one step of the increment on values like v, when each of
+// its durations has one: days and weeks on dates and datetimes, hours,
+// minutes, seconds and nanoseconds on datetimes and bare times. 0 for
+// anything else (calendar units, business days, real time, encodings whose
+// day steps are not plain days).
+wide fixed_step(const sequence &s, dt_dt_t v)
+{
+	value_kind k = kind_of(v);
+	dt_dttyp_t typ = dt_dt_typ(v);
+	if (k == value_kind::other || typ == DT_BIZDA || typ == DT_BIZSI) {
+		return 0;
+	}
+	wide step = 0;
+	for (size_t i = 0; i < s.nite; i++) {
+		dt_dtdur_t dur = s.ite[i];
+		if (dt_dtdur_real(dur) || dt_dtdur_clk(dur) != 0) {
+			return 0;
+		}
+		int64_t n = dt_dtdur_count(dur);
+		wide len;
+		switch (dt_dtdur_unit(dur)) {
+		case DT_DUR_DAYS:
+			len = ns_per_day;
+			break;
+		case DT_DUR_WEEKS:
+			len = 7 * ns_per_day;
+			break;
+		case DT_DUR_HOURS:
+			len = int64_t{3600} * 1000000000;
+			break;
+		case DT_DUR_MINUTES:
+			len = int64_t{60} * 1000000000;
+			break;
+		case DT_DUR_SECONDS:
+			len = 1000000000;
+			break;
+		case DT_DUR_NANOS:
+			len = 1;
+			break;
+		default:
+			return 0;
+		}
+		bool clock = dt_dtdur_clock_unit_p(dur) != 0;
+		if (clock ? k == value_kind::date : k == value_kind::time) {
+			// a clock step leaves a date, a day step a bare time, as it is
+			return 0;
+		}
+		// a clock count may keep its sign in the neg flag
+		step += wide{clock && dt_dtdur_neg(dur) ? -n : n} * len;
+	}
+	return step;
+}
+
+// v moved by delta nanoseconds on the time line, in at most three
+// additions: days, then seconds and nanoseconds.
+dt_dt_t jump(dt_dt_t v, wide delta)
+{
+	dt_dtdur_t durs[3];
+	size_t n = 0;
+	wide ns = delta;
+	if (kind_of(v) != value_kind::time) {
+		wide days = floor_div(delta, ns_per_day);
+		ns = delta - days * ns_per_day;
+		if (days != 0) {
+			durs[n++] = dt_make_dtdur(DT_DUR_DAYS, static_cast<int64_t>(days));
+		}
+	}
+	if (wide secs = ns / 1000000000; secs != 0) {
+		durs[n++] = dt_make_dtdur(DT_DUR_SECONDS, static_cast<int64_t>(secs));
+	}
+	if (wide rest = ns % 1000000000; rest != 0) {
+		durs[n++] = dt_make_dtdur(DT_DUR_NANOS, static_cast<int64_t>(rest));
+	}
+	return add_durations(v, durs, n);
+}
+
+// The value that walking back from LAST (l, in range) reaches, found by
+// arithmetic when each step has a fixed length: the values of the walk are
+// l minus whole steps, so the one nearest FIRST is l minus as many steps as
+// the span holds; with skipped weekdays it is the one nearest FIRST that is
+// not skipped, or, when only LAST is left, LAST, or, when that is skipped
+// too, the first value past FIRST. *exact tells whether the result needs no
+// further walk (else one step shows that it leaves the range). False when
+// the steps have no fixed length or the result does not land where the
+// arithmetic says; the caller walks then.
+bool back_by_arithmetic(const sequence &s, dt_dt_t l, dt_dt_t *res, bool *exact)
+{
+	wide step = s.naltite == 0 ? fixed_step(s, l) : 0;
+	wide lx, fx;
+	if (step == 0 || !position(l, &lx) || !position(s.fst, &fx)) {
+		return false;
+	}
+	// with the increment negated, a step moves against the direction
+	const int dir = s.dir;
+	if (step * dir >= 0) {
+		return false;
+	}
+	step = step < 0 ? -step : step;
+	if (kind_of(l) == value_kind::time) {
+		fx = clock_ns(s.fst.t);
+	}
+	wide span = dir * (lx - fx);
+	if (span < 0) {
+		return false;
+	}
+	wide j = span / step;
+	auto at = [&](wide i) { return lx - dir * i * step; };
+	// the walk applies no skips to the value found without them
+	const bool skips = s.ss != 0 && kind_of(l) != value_kind::time;
+	if (skips) {
+		auto skipped_day = [&s](wide x) {
+			dt_date_t day = dt_make_date(DT_DAISY, static_cast<uint32_t>(floor_div(x, ns_per_day)));
+			return ((s.ss >> dt_get_wday(day)) & 1U) != 0;
+		};
+		if ((s.ss & 0xFEU) == 0xFEU) {
+			j = 0;
+		}
+		while (j > 0 && skipped_day(at(j))) {
+			// on to the first value of the next day towards LAST
+			wide day = floor_div(at(j), ns_per_day);
+			wide edge = dir > 0 ? (day + 1) * ns_per_day : day * ns_per_day - 1;
+			wide room = dir * (lx - edge);
+			j = room < 0 ? 0 : room / step;
+		}
+		if (j == 0 && skipped_day(lx)) {
+			// every value is skipped: one step past FIRST, out of range
+			*res = jump(l, at(span / step + 1) - lx);
+			*exact = true;
+			return !in_range(s, *res);
+		}
+	}
+	*res = jump(l, at(j) - lx);
+	wide got;
+	*exact = skips;
+	return position(*res, &got) && got == at(j) && in_range(s, *res);
+}
+
+} // namespace
+
 dt_dt_t start_from_last(sequence &s)
 {
 	auto negate = [&s] {
@@ -157,8 +331,15 @@ dt_dt_t start_from_last(sequence &s)
 		int32_t days = s.dir > 0 && l < f ? 1 : s.dir < 0 && l > f ? -1 : 0;
 		v.d = dt_date_set_payload(v.d, static_cast<uint32_t>(day_counter(v) + days));
 	}
-	if (in_range(s, v)) {
-		// walk back while each step moves back and stays in range
+	bool exact = false;
+	if (dt_dt_t far; in_range(s, v) && back_by_arithmetic(s, v, &far, &exact)) {
+		v = far;
+	} else {
+		exact = false;
+	}
+	if (!exact && in_range(s, v)) {
+		// walk back while each step moves back and stays in range (from
+		// the value found by arithmetic, one step that leaves the range)
 		for (dt_dt_t prev = v;; prev = v) {
 			v = skip_adjust(s, add_durations(prev, s.ite, s.nite), -s.dir);
 			if (!in_range(s, v) || order(v, prev) != -s.dir) {

@@ -1,11 +1,17 @@
 // Runs stepgen on seeded random date sequences and compares every line with
-// the sequence computed here with std::chrono.
+// the sequence computed here with std::chrono: plain runs and runs with
+// skipped weekdays, and --compute-from-last runs over spans of up to the
+// whole calendar in steps of a fixed length, whose first lines must come
+// within a deadline that walking back step by step could not meet.
 //
 //   stepgen-differential STEPGEN [COUNT]
 
+#include <poll.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -53,9 +59,37 @@ year_month_day month_step(year_month_day start, int months)
 }
 
 struct sequence {
+	std::vector<std::string> options;
 	std::string first, increment, last;
 	std::vector<std::string> lines;
+	// only the first lines are compared, the run is then stopped
+	bool head = false;
 };
+
+const char *const weekday_names[] = {"", "mon", "tue", "wed", "thu", "fri", "sat", "sun"};
+
+// A random set of one to six skipped weekdays (bit d for ISO weekday d) and
+// its --skip value.
+unsigned random_skips(std::mt19937 &rng, std::string *arg)
+{
+	unsigned set = 0;
+	unsigned n = rng() % 6 + 1;
+	while (static_cast<unsigned>(__builtin_popcount(set)) < n) {
+		set |= 1U << (rng() % 7 + 1);
+	}
+	for (unsigned d = 1; d <= 7; d++) {
+		if (set & 1U << d) {
+			*arg += (arg->empty() ? "" : ",");
+			*arg += weekday_names[d];
+		}
+	}
+	return set;
+}
+
+bool skipped(unsigned set, sys_days d)
+{
+	return (set >> weekday{d}.iso_encoding() & 1U) != 0;
+}
 
 // A random sequence, or an empty one when it would leave the days from
 // lowest to highest.
@@ -70,6 +104,16 @@ sequence make_one(std::mt19937 &rng)
 	// one sequence in four starts in the calendar's last years
 	sys_days from = rng() % 4 == 0 ? highest - days{3 * 366} : lowest;
 	sys_days start = from + days{static_cast<int>(rng() % static_cast<unsigned>((highest - from).count()))};
+	// every other sequence skips weekdays; month and year steps then often
+	// start at a month's end, where the days printed are clamped
+	std::string skip;
+	unsigned skips = rng() % 2 ? random_skips(rng, &skip) : 0U;
+	if (skips != 0 && (suffix == "mo" || suffix == "y") && rng() % 2) {
+		year_month_day s{start};
+		year_month_day_last end{s.year(), month_day_last{s.month()}};
+		unsigned back = rng() % 3;
+		start = sys_days{end} - days{static_cast<unsigned>(end.day()) > 28 + back ? back : 0U};
+	}
 	if (suffix == "b") {
 		while (weekend(start)) {
 			start += days{1};
@@ -101,6 +145,9 @@ sequence make_one(std::mt19937 &rng)
 	}
 
 	sequence s;
+	if (skips != 0) {
+		s.options = {"--skip", skip};
+	}
 	s.first = iso(year_month_day{start});
 	s.increment = std::to_string(sign * amount) + suffix;
 	// LAST on the last value, or between it and the next one
@@ -113,44 +160,203 @@ sequence make_one(std::mt19937 &rng)
 		if (v < lowest || v > highest || last < lowest || last > highest) {
 			return sequence{};
 		}
-		s.lines.push_back(iso(year_month_day{v}));
+		if (!skipped(skips, v)) {
+			s.lines.push_back(iso(year_month_day{v}));
+		}
 	}
 	return s;
 }
 
-sequence make(std::mt19937 &rng)
+// --compute-from-last runs: instants as nanoseconds since 1970-01-01.
+using wide = __int128;
+constexpr int64_t ns_per_sec = 1000000000;
+constexpr int64_t ns_per_day = 86400 * ns_per_sec;
+
+wide floor_div(wide a, wide b)
+{
+	wide q = a / b;
+	return q * b != a && (a < 0) != (b < 0) ? q - 1 : q;
+}
+
+sys_days day_at(wide x)
+{
+	return sys_days{days{static_cast<int>(floor_div(x, ns_per_day))}};
+}
+
+// x as a datetime with nanoseconds, or as a time of day.
+std::string datetime(wide x, bool with_date)
+{
+	sys_days d = day_at(x);
+	auto ns = static_cast<int64_t>(x - wide{(d - sys_days{}).count()} * ns_per_day);
+	hh_mm_ss<nanoseconds> t{nanoseconds{ns}};
+	char buf[48];
+	std::snprintf(buf, sizeof(buf), "%02d:%02d:%02d.%09lld", static_cast<int>(t.hours().count()),
+		      static_cast<int>(t.minutes().count()), static_cast<int>(t.seconds().count()),
+		      static_cast<long long>(t.subseconds().count()));
+	return with_date ? iso(year_month_day{d}) + "T" + buf : std::string{buf};
+}
+
+// A --compute-from-last run in a fixed-length unit between two random
+// instants, up to the whole calendar apart: its first values are LAST less
+// as many whole steps as the span holds, then every step up to LAST. Dates
+// step in days or weeks; datetimes in any fixed unit; times of day in
+// nanoseconds over up to a day. Steps of a second or more may skip
+// weekdays.
+sequence make_from_last(std::mt19937 &rng)
+{
+	static const struct {
+		const char *suffix;
+		int64_t ns;
+		unsigned max_amount;
+	} fixed[] = {{"ns", 1, 999999999}, {"s", ns_per_sec, 100000}, {"m", 60 * ns_per_sec, 10000},
+		     {"h", 3600 * ns_per_sec, 1000}, {"d", ns_per_day, 1000}, {"w", 7 * ns_per_day, 100}};
+	sequence s;
+	s.head = true;
+	s.options = {"--compute-from-last", "-f"};
+	int kind = static_cast<int>(rng() % 8);	// 0 a time of day, 1 a date, else a datetime
+	// half the datetime runs span centuries in steps of seconds or less
+	bool far = kind > 1 && rng() % 2;
+	size_t unit = kind == 0 ? 0 : kind == 1 ? 4 + rng() % 2 : rng() % (far ? 2 : std::size(fixed));
+	const auto &u = fixed[unit];
+	wide step = wide{u.ns} * (rng() % (far && u.ns > 1 ? 100 : u.max_amount) + 1);
+	s.options.push_back(kind == 0 ? "%T.%N" : kind == 1 ? "%F" : "%FT%T.%N");
+
+	const wide lo = wide{(lowest - sys_days{}).count()} * ns_per_day;
+	const wide hi = wide{(sys_days{4094y / May / 4} - sys_days{}).count()} * ns_per_day;
+	auto pick = [&rng](wide a, wide b) {
+		wide r = (wide{rng()} << 64 | wide{rng()} << 32 | rng()) % (b - a);
+		return a + r;
+	};
+	wide first, last;
+	if (kind == 0) {
+		// a range of clocks wraps past midnight when LAST's comes first
+		first = pick(0, ns_per_day);
+		last = pick(0, ns_per_day);
+		first -= first % ns_per_sec;
+		last -= last % ns_per_sec;
+		if (last < first) {
+			last += ns_per_day;
+		}
+	} else {
+		// far apart: the first third of the calendar to the last
+		wide third = (hi - lo) / 3;
+		first = pick(lo, far ? lo + third : hi);
+		last = far ? pick(hi - third, hi) : pick(first, std::min(hi, first + step * 40 + 1));
+		if (kind == 1) {
+			first = floor_div(first, ns_per_day) * ns_per_day;
+			last = floor_div(last, ns_per_day) * ns_per_day;
+		}
+	}
+	// whole seconds, as the arguments carry them
+	first -= first % ns_per_sec;
+	last -= last % ns_per_sec;
+	std::string skip;
+	unsigned skips = kind != 0 && u.ns >= ns_per_sec && rng() % 2 ? random_skips(rng, &skip) : 0U;
+	if (skips != 0) {
+		s.options.insert(s.options.begin(), {"--skip", skip});
+	}
+	bool down = rng() % 2;
+	s.increment = std::to_string(static_cast<int64_t>(step / u.ns) * (down ? -1 : 1));
+	s.increment += u.suffix;
+	auto text = [kind](wide x) {
+		std::string t = datetime(x, kind != 0);
+		return kind == 1 ? t.substr(0, 10) : kind == 0 ? t.substr(0, 8) : t.substr(0, 19);
+	};
+	wide from = down ? last : first, to = down ? first : last;
+	s.first = text(from);
+	s.last = text(to);
+	if (kind == 0) {
+		s.first = text(from % ns_per_day);
+		s.last = text(to % ns_per_day);
+	}
+	int dir = down ? -1 : 1;
+	wide span = dir * (to - from);
+	for (wide j = span / step; j >= 0 && s.lines.size() < 5; j--) {
+		wide x = to - dir * j * step;
+		if (skips == 0 || !skipped(skips, day_at(x))) {
+			std::string t = datetime(x, kind != 0);
+			s.lines.push_back(kind == 1 ? t.substr(0, 10) : t);
+		}
+	}
+	return s;
+}
+
+sequence make(std::mt19937 &rng, int i)
 {
 	sequence s;
-	while (s.lines.empty()) {
-		s = make_one(rng);
+	while (s.lines.empty() && !s.head) {
+		s = i % 3 == 2 ? make_from_last(rng) : make_one(rng);
 	}
 	return s;
 }
 
-std::string run(const char *stepgen, const sequence &s, int *status)
+// A run that gives the first lines of a --compute-from-last sequence must
+// print them within this many seconds; walking back over the calendar one
+// step at a time takes minutes to years.
+constexpr int head_deadline_secs = 30;
+
+// stepgen's output; with s.head only its first lines (as many as expected),
+// after which the run is stopped, and nothing more once the deadline has
+// passed (*late set).
+std::string run(const char *stepgen, const sequence &s, int *status, bool *late)
 {
 	int fds[2];
+	*late = false;
 	if (pipe(fds) != 0) {
 		return "";
 	}
+	std::vector<const char *> argv{stepgen};
+	for (const auto &o : s.options) {
+		argv.push_back(o.c_str());
+	}
+	// "--" lets a negative increment such as "-5h" through
+	for (const char *a : {"--", s.first.c_str(), s.increment.c_str(), s.last.c_str()}) {
+		argv.push_back(a);
+	}
+	argv.push_back(nullptr);
 	pid_t pid = fork();
 	if (pid == 0) {
 		dup2(fds[1], 1);
 		close(fds[0]);
 		close(fds[1]);
-		execl(stepgen, stepgen, s.first.c_str(), s.increment.c_str(), s.last.c_str(), static_cast<char *>(nullptr));
+		execv(stepgen, const_cast<char *const *>(argv.data()));
 		_exit(127);
 	}
 	close(fds[1]);
 	std::string out;
 	char buf[4096];
-	for (ssize_t n; (n = read(fds[0], buf, sizeof(buf))) > 0;) {
+	auto deadline = steady_clock::now() + seconds{head_deadline_secs};
+	auto lines = [&out] { return static_cast<size_t>(std::count(out.begin(), out.end(), '\n')); };
+	while (!s.head || s.lines.empty() || lines() < s.lines.size()) {
+		if (s.head) {
+			auto left = duration_cast<milliseconds>(deadline - steady_clock::now()).count();
+			pollfd p{fds[0], POLLIN, 0};
+			if (left <= 0 || poll(&p, 1, static_cast<int>(left)) == 0) {
+				*late = true;
+				break;
+			}
+		}
+		ssize_t n = read(fds[0], buf, sizeof(buf));
+		if (n <= 0) {
+			break;
+		}
 		out.append(buf, static_cast<size_t>(n));
+	}
+	if (s.head) {
+		kill(pid, SIGKILL);
+		// the lines asked for, without what followed them
+		size_t end = 0, k = 0;
+		for (; k < s.lines.size() && (end = out.find('\n', end)) != std::string::npos; k++) {
+			end++;
+		}
+		if (k > 0 && k == s.lines.size()) {
+			out.resize(end);
+		}
 	}
 	close(fds[0]);
 	int wstatus = 0;
 	waitpid(pid, &wstatus, 0);
-	*status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+	*status = s.head ? 0 : WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
 	return out;
 }
 
@@ -164,22 +370,33 @@ int main(int argc, char *argv[])
 	}
 	int count = argc > 2 ? std::atoi(argv[2]) : 300;
 	std::mt19937 rng(20121231);
-	int passed = 0, failed = 0;
+	int passed = 0, failed = 0, late_runs = 0;
 	for (int i = 0; i < count; i++) {
-		sequence s = make(rng);
+		sequence s = make(rng, i);
 		std::string want;
 		for (const auto &line : s.lines) {
 			want += line + "\n";
 		}
 		int status = 0;
-		std::string got = run(argv[1], s, &status);
-		if (got == want && status == 0) {
+		bool late = false;
+		std::string got = run(argv[1], s, &status, &late);
+		if (got == want && status == 0 && !late) {
 			passed++;
 			continue;
 		}
 		failed++;
-		std::printf("FAIL: stepgen %s %s %s (status %d)\n--- expected\n%s--- got\n%s", s.first.c_str(),
-			    s.increment.c_str(), s.last.c_str(), status, want.c_str(), got.c_str());
+		std::string options;
+		for (const auto &o : s.options) {
+			options += "'" + o + "' ";
+		}
+		std::printf("FAIL: stepgen %s-- %s %s %s (status %d)%s\n--- expected\n%s--- got\n%s", options.c_str(),
+			    s.first.c_str(), s.increment.c_str(), s.last.c_str(), status,
+			    late ? ", no first lines within the deadline" : "", want.c_str(), got.c_str());
+		// each late run costs the whole deadline: a few show the fault
+		if (late && ++late_runs == 3) {
+			std::printf("stopped after %d runs that missed the deadline\n", late_runs);
+			break;
+		}
 	}
 	std::printf("%d passed, %d failed\n", passed, failed);
 	return failed == 0 ? 0 : 1;

@@ -756,6 +756,58 @@ TEST(DateCoreDiff, RulesOfTheLibrary)
 	}
 }
 
+// A value that is no date has no difference to anything: every target
+// gives the all-zero duration, in either order and against itself.
+TEST(DateCoreDiff, NoDateGivesTheZeroDuration)
+{
+	const dt_date_t no_dates[] = {
+		ymd_date(2012, 13, 1),
+		ymd_date(2012, 0, 5),
+		dt_make_date(DT_YMD, 0),
+		dt_make_date(DT_DAISY, 0),
+		dt_make_date(DT_YWD, 0),
+		dt_make_date(DT_YD, dt_make_yd(2012, 0)),
+		dt_make_date(DT_YMCW, dt_make_ymcw(2012, 13, 1, 1)),
+		0U,
+	};
+	const dt_date_t day = ymd_date(2012, 3, 1);
+	for (dt_date_t n : no_dates) {
+		// the conversions say so with a payload of 0
+		EXPECT_EQ(dt_conv_to_daisy(n), 0U) << std::hex << n;
+		for (dt_dtyp_t t : kDayTypes) {
+			EXPECT_EQ(dt_date_payload(dt_dconv(t, n)), 0U) << std::hex << n << ' ' << t;
+		}
+		for (int t = DT_UNK; t <= DT_MDN; t++) {
+			auto target = (dt_dtyp_t)t;
+			EXPECT_EQ(dt_ddiff(target, n, day, 0), 0U) << std::hex << n << ' ' << t;
+			EXPECT_EQ(dt_ddiff(target, day, n, 0), 0U) << std::hex << n << ' ' << t;
+			EXPECT_EQ(dt_ddiff(target, n, n, 3600), 0U) << std::hex << n << ' ' << t;
+		}
+	}
+}
+
+// ISO week dates whose day lies in the calendar year before or after their
+// ISO year give the month of that day, by std::chrono.
+TEST(DateCoreGetters, MonthOfIsoWeekDatesAtTheYearsEnds)
+{
+	for (unsigned y = 1602; y <= 4094; y++) {
+		// Monday of ISO week 1: the Monday on or before 4 January
+		chr::sys_days jan4{chr::year{(int)y} / 1 / 4};
+		chr::sys_days wk1 = jan4 - chr::days{iso_wday(jan4) - 1};
+		for (int k = 0; k < 7; k++) {
+			Day first = facts(daisy_of(wk1 + chr::days{k}));
+			Day last = facts(daisy_of(wk1 + chr::days{7 * (int)__get_isowk(y) - 7 + k}));
+			dt_date_t a = dt_make_date(DT_YWD, dt_make_ywd(y, 1, first.wd, first.hang));
+			dt_date_t b = dt_make_date(DT_YWD, dt_make_ywd(y, __get_isowk(y), last.wd, first.hang));
+			ASSERT_EQ(dt_get_mon(a), (int)first.m) << y << " W01-" << first.wd;
+			ASSERT_EQ(dt_get_mon(b), (int)last.m) << y << " W" << __get_isowk(y) << '-' << last.wd;
+		}
+	}
+	// 2015-W01-1 is 2014-12-29; 2015-W53-7 is 2016-01-03
+	EXPECT_EQ(dt_get_mon(dt_make_date(DT_YWD, dt_make_ywd(2015, 1, 1, -3))), 12);
+	EXPECT_EQ(dt_get_mon(dt_make_date(DT_YWD, dt_make_ywd(2015, 53, 7, -3))), 1);
+}
+
 TEST(DateCoreCompare, OrderMatchesTheDays)
 {
 	std::mt19937 rng(11);

@@ -15,6 +15,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <kalvo/leap-seconds.h>
@@ -884,6 +885,33 @@ TEST(DtDiff, SecondsAndDaysAgainstUnixSeconds)
 		EXPECT_EQ(dt_dtdur_count(sdays), dt_dtdur_count(days));
 		EXPECT_EQ(dt_dtdur_clk(sdays), dt_dtdur_clk(days));
 	}
+}
+
+// A datetime whose date is no day (a month 13, a payload of 0) and the
+// zero value have no difference to anything, in any unit.
+TEST(DtDiff, NoDayGivesTheZeroDuration)
+{
+	dt_dt_t m13 = ymdt(2012, 13, 1, 10, 0, 0);
+	dt_dt_t nul = ymdt(2012, 3, 1, 10, 0, 0);
+	nul.d = dt_date_set_payload(nul.d, 0U);
+	dt_dt_t daisy0 = dt_dtconv(DT_DAISY, ymdt(2012, 3, 1, 10, 0, 0));
+	daisy0.d = dt_date_set_payload(daisy0.d, 0U);
+	const dt_dt_t no_days[] = {m13, nul, daisy0, dt_dt_t{}};
+	const dt_dt_t day = ymdt(2012, 3, 1, 12, 30, 0);
+	const unsigned units[] = {DT_DUR_YMD, DT_DUR_YMCW, DT_DUR_YWD, DT_DUR_YD, DT_DUR_DAYS, DT_DUR_BDAYS,
+				  DT_DUR_HOURS, DT_DUR_MINUTES, DT_DUR_SECONDS, DT_DUR_NANOS,
+				  DT_DUR_SECONDS + DT_DUR_REAL};
+	for (dt_dt_t n : no_days) {
+		for (unsigned u : units) {
+			for (auto [a, b] : {std::pair{n, day}, std::pair{day, n}, std::pair{n, n}}) {
+				dt_dtdur_t r = dt_dtdiff(u, a, b);
+				EXPECT_EQ(r.d, 0U) << std::hex << n.d << ' ' << std::dec << u;
+				EXPECT_EQ(r.t, 0U) << std::hex << n.d << ' ' << std::dec << u;
+			}
+		}
+	}
+	// bare times are values: their difference stays
+	EXPECT_EQ(dt_dtdur_count(dt_dtdiff(DT_DUR_SECONDS, bare(10, 0, 0), bare(11, 0, 0))), 3600);
 }
 
 TEST(DtDiff, RealSeconds)

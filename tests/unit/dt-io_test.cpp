@@ -158,7 +158,7 @@ TEST(DtIoDurations, SignsAndContinuation)
 
 	EXPECT_EQ(d.read("+1d"), "0");
 	EXPECT_FALSE(dt_dtdur_neg_p(d.st.durs[2]));
-	EXPECT_EQ(d.read(" P3b"), "0");
+	EXPECT_EQ(d.read(" 3b"), "0");
 	EXPECT_EQ(dt_dtdur_unit(d.st.durs[3]), DT_DUR_BDAYS);
 	EXPECT_EQ(dt_dtdur_count(d.st.durs[3]), 3);
 	// a strengthened sign leaves the duration as read
@@ -181,6 +181,109 @@ TEST(DtIoDurations, SlashMarksEveryLaterDuration)
 	EXPECT_EQ(dt_dtdur_unit(d.st.durs[0]), DT_DUR_YEARS);
 	EXPECT_EQ(d.read("/-30m"), "0");
 	EXPECT_TRUE(dt_dtdur_neg_p(d.st.durs[2]));
+}
+
+// The durations that one argument gives, as "unit:count" separated by
+// blanks, or "F" when a call fails.
+std::string durations_of(const char *arg)
+{
+	durations d;
+	if (d.read(arg).find('F') != std::string::npos) {
+		return "F";
+	}
+	std::string res;
+	for (size_t i = 0; i < d.st.ndurs; i++) {
+		static const char *const units[] = {"", "", "", "", "", "", "d", "b", "w", "mo", "q", "y",
+						    "h", "m", "s", "ns"};
+		if (i > 0) {
+			res += ' ';
+		}
+		res += std::to_string(dt_dtdur_count(d.st.durs[i]));
+		res += units[dt_dtdur_unit(d.st.durs[i])];
+	}
+	return res;
+}
+
+TEST(DtIoDurations, Iso8601)
+{
+	const struct {
+		const char *arg, *want;
+	} cases[] = {
+		// M before the T is months, after it minutes
+		{"P1Y2M", "1y 2mo"},
+		{"PT90M", "90m"},
+		{"P1DT12H", "1d 12h"},
+		{"P1Y2M3W4DT5H6M7S", "1y 2mo 3w 4d 5h 6m 7s"},
+		{"P2M", "2mo"},
+		{"PT2M", "2m"},
+		{"P1MT1M", "1mo 1m"},
+		{"p1y2m", "1y 2mo"},
+		{"P1dt2h", "1d 2h"},
+		{"P0D", "0d"},
+		{"P2147483647D", "2147483647d"},
+		// a fraction of a second in nanoseconds
+		{"PT1.5S", "1s 500000000ns"},
+		{"PT0,25S", "250000000ns"},
+		{"PT2.000000001S", "2s 1ns"},
+		{"PT3.0S", "3s"},
+		// the sign of the argument for every unit
+		{"-P1DT12H", "-1d -12h"},
+		{"+P1D", "1d"},
+		{"/-PT30M", "-30m"},
+		{" P1W", "1w"},
+		// kalvo's own forms stay as they are
+		{"1m", "1m"},
+		{"1mo", "1mo"},
+		{"1y2m", "1y 2m"},
+		// malformed
+		{"P", "F"},
+		{"PT", "F"},
+		{"P1H", "F"},
+		{"PT1D", "F"},
+		{"P1DT", "F"},
+		{"P1D1Y", "F"},
+		{"P1D1D", "F"},
+		{"PT1S2M", "F"},
+		{"P1D2h", "F"},
+		{"P1.5D", "F"},
+		{"PT1.S", "F"},
+		{"PT.5S", "F"},
+		{"PT1.0000000001S", "F"},
+		{"P-1D", "F"},
+		{"P 1D", "F"},
+		{"P1D ", "F"},
+		{"PP1D", "F"},
+		{"P3b", "F"},
+		{"P2147483648D", "F"},
+		// "P" is no prefix to skip inside an argument
+		{"1dP2h", "F"},
+	};
+	for (const auto &c : cases) {
+		EXPECT_EQ(durations_of(c.arg), c.want) << c.arg;
+	}
+}
+
+TEST(DtIoDurations, Iso8601ReadWhole)
+{
+	durations d;
+	// one call reads every unit and ends the argument
+	EXPECT_EQ(d.read("P1Y2MT3H"), "0");
+	EXPECT_EQ(d.st.ndurs, 3U);
+	EXPECT_EQ(d.st.cont, nullptr);
+	EXPECT_EQ(d.st.sign, 0);
+	// a malformed one appends nothing
+	EXPECT_EQ(d.read("P1Y2H"), "F");
+	EXPECT_EQ(d.st.ndurs, 3U);
+	EXPECT_EQ(d.st.cont, nullptr);
+	errno = 0;
+	EXPECT_EQ(d.read("P9999999999Y"), "F");
+	EXPECT_EQ(errno, ERANGE);
+	// the co-class flag on every unit
+	EXPECT_EQ(d.read("/P1DT1H"), "0");
+	ASSERT_EQ(d.st.ndurs, 5U);
+	EXPECT_TRUE(dt_dtdur_slash(d.st.durs[3]));
+	EXPECT_TRUE(dt_dtdur_slash(d.st.durs[4]));
+	EXPECT_FALSE(dt_dtdur_slash(d.st.durs[0]));
 }
 
 TEST(DtIoDurations, Failures)
