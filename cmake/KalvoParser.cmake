@@ -10,8 +10,10 @@
 # Makes <program>.1 from the same stream with src/clopt/manpage.m4, with the
 # examples of <program>.examples beside the usage text, and installs it. The
 # examples are also written as command-line cases (<program>-examples.cases)
-# that tests/cli runs against the program. USAGE gives a usage text that only
-# documents a program without a generated parser (no --help or --version).
+# that tests/cli runs against the program. The environment variables the
+# program reads, in <program>.environment beside the usage text, make the
+# page's ENVIRONMENT section. USAGE gives a usage text that only documents a
+# program without a generated parser (no --help or --version).
 find_program(M4_EXECUTABLE m4 REQUIRED)
 set(KALVO_RUN_TO_FILE ${CMAKE_CURRENT_LIST_DIR}/run-to-file.cmake)
 set(KALVO_MAN_DIR ${PROJECT_BINARY_DIR}/man/man1)
@@ -95,12 +97,17 @@ function(kalvo_add_manpage target)
   set(template ${PROJECT_SOURCE_DIR}/src/clopt/manpage.m4)
   set(page ${KALVO_MAN_DIR}/${name}.1)
   set(cases ${CMAKE_CURRENT_BINARY_DIR}/generated/${name}-examples.cases)
-  get_filename_component(examples ${usage} DIRECTORY)
-  set(examples ${examples}/${name}.examples)
+  get_filename_component(usage_dir ${usage} DIRECTORY)
+  set(examples ${usage_dir}/${name}.examples)
+  set(environment ${usage_dir}/${name}.environment)
   set(depends ${stream} ${template} ${KALVO_RUN_TO_FILE})
   if(EXISTS ${examples})
     list(APPEND extra --define=MAN_EXAMPLES=${examples})
     list(APPEND depends ${examples})
+  endif()
+  if(EXISTS ${environment})
+    list(APPEND extra --define=MAN_ENVIRONMENT=${environment})
+    list(APPEND depends ${environment})
   endif()
   set(m4 ${M4_EXECUTABLE} --prefix-builtins --define=CLOPT_PROG=${name} --define=CLOPT_STREAM=${stream}
          "--define=MAN_SOURCE=kalvo ${PROJECT_VERSION}" --define=MAN_DATE=${KALVO_MAN_DATE}

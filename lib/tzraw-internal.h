@@ -1,5 +1,6 @@
 /* tzraw internals: the layout of an opened zone, read by the library's tests
- * and by tzdump, which prints what a zone keeps. */
+ * and by tzdump, which prints what a zone keeps; the bundle lookup of the
+ * Android builds, for the tests and the bundle's fuzz target. */
 #ifndef KALVO_TZRAW_INTERNAL_H
 #define KALVO_TZRAW_INTERNAL_H
 
@@ -26,5 +27,20 @@ struct zif_s {
 	int32_t cz;        /* enum zif_kind */
 	zrng_t cache;      /* the range of the last lookup; empty when prev > next */
 };
+
+#ifdef __cplusplus
+namespace tzraw {
+
+/* Whether this build looks zones up in zone bundles before its directory
+ * (the Android builds do). */
+extern const bool reads_bundles;
+
+/* Zone NAME of the zone bundle at PATH, read as zif_open reads the bundles
+ * of an Android build: null when the bundle is missing or damaged, lacks
+ * NAME, or holds no TZif data under it. */
+zif_t open_bundled(const char *path, const char *name);
+
+} // namespace tzraw
+#endif
 
 #endif

@@ -6,6 +6,7 @@
 #include <kalvo/tzraw.h>
 
 #include "kalvo-config.h"
+#include "tzbundle-internal.h"
 #include "tzraw-internal.h"
 
 #include <fcntl.h>
@@ -17,17 +18,26 @@
 #include <cstdlib>
 #include <cstring>
 
-// A build may carry its own copy of the reader with another zoneinfo
-// directory (tzdump's Android build does).
-#ifdef TZRAW_ZONEINFO_DIR
-# define ZONEINFO_DIR TZRAW_ZONEINFO_DIR
+// A build may carry its own copy of the reader with the Android zoneinfo
+// directory and zone bundles (tzdump's Android build does).
+#ifdef TZRAW_ANDROID
+# define ZONEINFO_DIR KALVO_ANDROID_ZONEINFO_DIR
+# define ZONE_BUNDLES KALVO_ANDROID_ZONE_BUNDLES
 #else
 # define ZONEINFO_DIR KALVO_ZONEINFO_DIR
+# define ZONE_BUNDLES KALVO_ZONE_BUNDLES
 #endif
 
 namespace {
 
 constexpr size_t max_name = 3070;
+// The longest zone directory that TZDIR may name.
+constexpr size_t max_dir = 4095;
+// The bundles looked in before the directory, and the name of the bundle
+// that a directory named by TZDIR may hold.
+constexpr const char *bundle_paths[] = {ZONE_BUNDLES nullptr};
+constexpr size_t nbundles = sizeof bundle_paths / sizeof bundle_paths[0] - 1;
+constexpr char bundle_name[] = "tzdata";
 constexpr size_t header_size = 44;
 // 1980-01-06T00:00:00 UTC, where GPS time starts; GPS runs 19 s behind TAI.
 constexpr int64_t gps_epoch = 315964800;
@@ -193,6 +203,52 @@ zif_t read_file(const char *path)
 	return z;
 }
 
+// A bundle that is damaged counts as missing: the next one is asked.
+enum class bundled { missing, absent, found };
+
+// Zone NAME of the bundle file at PATH; *Z stays null when the bundle has
+// the name but no TZif data for it.
+bundled read_bundled(const char *path, const char *name, zif_t *z)
+{
+	tzbundle::mapping map;
+	if (!tzbundle::map_file(path, &map)) {
+		return bundled::missing;
+	}
+	const unsigned char *data = nullptr;
+	size_t size = 0;
+	const tzbundle::status s = tzbundle::find(map.data, map.size, name, &data, &size);
+	if (s == tzbundle::status::found) {
+		*z = read_tzif(data, size);
+	}
+	tzbundle::unmap(&map);
+	switch (s) {
+	case tzbundle::status::found:
+		return bundled::found;
+	case tzbundle::status::absent:
+		return bundled::absent;
+	default:
+		return bundled::missing;
+	}
+}
+
+// Looks NAME up in the first of the N bundles at PATHS that exists and is
+// sound: true when that bundle has the name (*Z is then its zone, or null
+// for data that is not TZif), false when the directory is to be asked.
+bool find_bundled(const char *const *paths, size_t n, const char *name, zif_t *z)
+{
+	for (size_t i = 0; i < n; i++) {
+		switch (read_bundled(paths[i], name, z)) {
+		case bundled::found:
+			return true;
+		case bundled::absent:
+			return false;
+		case bundled::missing:
+			break;
+		}
+	}
+	return false;
+}
+
 bool is_pseudo(const zif_s *z)
 {
 	return z->cz != ZIF_FILE;
@@ -281,6 +337,14 @@ int32_t offset_at(zif_s *z, int64_t t)
 
 } // namespace
 
+const bool tzraw::reads_bundles = nbundles > 0;
+
+zif_t tzraw::open_bundled(const char *path, const char *name)
+{
+	zif_t z = nullptr;
+	return find_bundled(&path, 1, name, &z) ? z : nullptr;
+}
+
 zif_t zif_open(const char *name)
 {
 	if (name == nullptr || *name == '\0') {
@@ -299,10 +363,31 @@ zif_t zif_open(const char *name)
 	if (name[0] == '/') {
 		return read_file(name);
 	}
-	char path[sizeof ZONEINFO_DIR + 1 + max_name];
-	std::memcpy(path, ZONEINFO_DIR, sizeof ZONEINFO_DIR - 1);
-	path[sizeof ZONEINFO_DIR - 1] = '/';
-	std::memcpy(path + sizeof ZONEINFO_DIR, name, len + 1);
+	// TZDIR, when set and not empty, names the zone directory instead of the
+	// built-in one, and its bundle, if it holds one, the bundles.
+	const char *env = std::getenv("TZDIR");
+	const bool from_env = env != nullptr && *env != '\0';
+	const char *dir = from_env ? env : ZONEINFO_DIR;
+	const size_t dlen = std::strlen(dir);
+	if (dlen > max_dir) {
+		return nullptr;
+	}
+	char path[max_dir + 1 + max_name + 1];
+	std::memcpy(path, dir, dlen);
+	path[dlen] = '/';
+	if (nbundles > 0) {
+		zif_t z = nullptr;
+		if (from_env) {
+			std::memcpy(path + dlen + 1, bundle_name, sizeof bundle_name);
+			const char *own[] = {path};
+			if (find_bundled(own, 1, name, &z)) {
+				return z;
+			}
+		} else if (find_bundled(bundle_paths, nbundles, name, &z)) {
+			return z;
+		}
+	}
+	std::memcpy(path + dlen + 1, name, len + 1);
 	return read_file(path);
 }
 

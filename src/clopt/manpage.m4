@@ -6,10 +6,13 @@ m4_divert(-1)
 #   m4 --prefix-builtins --define=CLOPT_PROG=name --define=CLOPT_STREAM=stream.m4 \
 #      --define=MAN_SOURCE="kalvo 1.0" --define=MAN_DATE=2024-01-01 \
 #      --define=MAN_BUGREPORT=URL [--define=MAN_EXAMPLES=name.examples] \
+#      [--define=MAN_ENVIRONMENT=name.environment] \
 #      [--define=MAN_NO_AUTO_OPTIONS] manpage.m4 > name.1
 #
 # MAN_EXAMPLES names a file of example(WHAT, COMMAND, OUTPUT[, INPUT]) calls
-# (see examples.m4) shown in the EXAMPLES section. MAN_NO_AUTO_OPTIONS
+# (see examples.m4) shown in the EXAMPLES section; MAN_ENVIRONMENT a file of
+# variable(NAME, TEXT) calls, the environment variables the program reads,
+# shown in the ENVIRONMENT section. MAN_NO_AUTO_OPTIONS
 # leaves out the --help and --version options that every usage text gets,
 # for a program whose usage text only documents it.
 #
@@ -71,10 +74,18 @@ m4_define([example],
 [clopt_put([man_ex_]man_nex[_what], [$1])clopt_put([man_ex_]man_nex[_command], [$2])m4_dnl
 clopt_put([man_ex_]man_nex[_output], [$3])clopt_put([man_ex_]man_nex[_input], [$4])clopt_incr([man_nex])])
 
+# variable(NAME, TEXT) in the environment file: recorded the same way,
+# shown after the options.
+m4_define([man_nenv], [0])
+m4_define([variable],
+[clopt_put([man_env_]man_nenv[_name], [$1])clopt_put([man_env_]man_nenv[_text], [$2])clopt_incr([man_nenv])])
+
 m4_changequote()m4_include(CLOPT_STREAM)m4_dnl
 m4_divert(-1)
 m4_ifdef([MAN_EXAMPLES], [m4_changecom([#])m4_include(MAN_EXAMPLES)])
+m4_ifdef([MAN_ENVIRONMENT], [m4_changecom([#])m4_include(MAN_ENVIRONMENT)])
 m4_undefine([example])
+m4_undefine([variable])
 m4_undefine([changequote])
 m4_undefine([divert])
 m4_undefine([changecom])
@@ -179,6 +190,13 @@ m4_ifelse(man_empty(<@man_ex_$1_output@>), 1, <@@>, <@man_name(man_text(m4_defn(
 .RE
 @>)
 
+# Environment variable i, as a tagged paragraph.
+m4_define(<@man_variable@>,
+<@.TP
+.B man_name(m4_defn(<@man_env_$1_name@>))
+man_text(m4_defn(<@man_env_$1_text@>))
+@>)
+
 # Example i as a case of the command-line test runner (tests/cli), so the
 # examples are checked against the programs.
 m4_define(<@man_case@>,
@@ -204,6 +222,7 @@ m4_ifelse(clopt_nu, 1, <@@>, <@.SH COMMANDS
 man_each(<@man_command@>, 1, clopt_nu)@>)m4_dnl
 m4_ifelse(clopt_nopt_0, 0, <@@>, <@.SH OPTIONS
 man_options(0)@>)m4_dnl
+m4_ifelse(man_nenv, 0, <@@>, <@man_section(<@ENVIRONMENT@>)man_each(<@man_variable@>, 0, man_nenv)@>)m4_dnl
 m4_ifelse(man_nex, 0, <@@>, <@man_section(<@EXAMPLES@>)man_each(<@man_example@>, 0, man_nex)@>)m4_dnl
 .SH "REPORTING BUGS"
 Report bugs to man_text(m4_defn(<@MAN_BUGREPORT@>)).

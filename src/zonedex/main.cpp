@@ -15,8 +15,8 @@
 
 #include <kalvo/dt-io.h>
 #include <kalvo/std-streams.h>
+#include <kalvo/tzraw.h>
 #include <kalvo/zonedex.h>
-#include "kalvo-config.h"
 #include "zonedex-args.h"
 
 const char *prog = "zonedex";
@@ -32,26 +32,13 @@ constexpr size_t max_pool_offset = 0xFFFFU;
 
 enum command { CMD_NONE, CMD_CC, CMD_SHOW, CMD_CHECK };
 
-// Whether ZONE can be opened as a zone: one of the built-in zones, or a
-// regular file (a relative name under the zone database directory, an
-// absolute path as given). Relative names are joined in 256 bytes; a name
-// that does not fit counts as missing.
+// Whether ZONE can be opened as a zone: the zone reader decides, so a name
+// passes here exactly when the programs can use it.
 bool zone_exists(const char *zone)
 {
-	if (std::strcmp(zone, "UTC") == 0 || std::strcmp(zone, "TAI") == 0 || std::strcmp(zone, "GPS") == 0) {
-		return true;
-	}
-	char path[256];
-	const char *probe = zone;
-	if (zone[0] != '/') {
-		int n = std::snprintf(path, sizeof(path), "%s/%s", KALVO_ZONEINFO_DIR, zone);
-		if (n < 0 || static_cast<size_t>(n) >= sizeof(path)) {
-			return false;
-		}
-		probe = path;
-	}
-	struct stat st;
-	return stat(probe, &st) == 0 && S_ISREG(st.st_mode);
+	zif_t z = zif_open(zone);
+	zif_close(z);
+	return z != nullptr;
 }
 
 // The lines of a stream, each handed out without its newline (and a CR

@@ -2,9 +2,10 @@
 // compiles and their round trip through show, the output left when writing
 // fails (no partial map, an old map untouched), symbolic links, FIFOs and
 // pipes as maps, CR LF line ends and control bytes in messages, and the
-// zone existence test at the edge of its 256-byte path buffer.
+// zone existence test, which agrees with the zone reader (tzdump opens a
+// zone exactly when zonedex finds it), TZDIR included.
 //
-//   zonedex-files ZONEDEX ZONEINFO-DIR
+//   zonedex-files ZONEDEX TZDUMP ZONEINFO-DIR
 
 #include <fcntl.h>
 #include <signal.h>
@@ -29,6 +30,7 @@ using namespace std::string_literals;
 namespace {
 
 std::string zonedex;
+std::string tzdump;
 std::string zoneinfo;
 fs::path base;
 int failures = 0;
@@ -75,9 +77,11 @@ struct options {
 	std::string in;			// standard input
 	bool in_pipe = false;		// through a pipe rather than a file
 	rlim_t fsize = RLIM_INFINITY;	// largest file the program may write
+	const char *tzdir = nullptr;	// TZDIR, unset when null
+	const std::string *program = &zonedex;
 };
 
-// Runs zonedex with ARGS in DIR.
+// Runs zonedex (or another program) with ARGS in DIR.
 result run(const std::vector<std::string> &args, const fs::path &dir, const options &o = {})
 {
 	fs::path io = base / "io";
@@ -104,7 +108,13 @@ result run(const std::vector<std::string> &args, const fs::path &dir, const opti
 		signal(SIGXFSZ, SIG_IGN);
 		struct rlimit lim = {o.fsize, o.fsize};
 		setrlimit(RLIMIT_FSIZE, &lim);
-		std::vector<char *> argv{zonedex.data()};
+		if (o.tzdir != nullptr) {
+			setenv("TZDIR", o.tzdir, 1);
+		} else {
+			unsetenv("TZDIR");
+		}
+		std::string program = *o.program;
+		std::vector<char *> argv{program.data()};
 		std::vector<std::string> copy = args;
 		for (auto &a : copy) {
 			argv.push_back(a.data());
@@ -355,11 +365,10 @@ void fifos_and_pipes()
 	       "check refuses a compiled map through a pipe, and says so:\n" + r.err);
 }
 
-// A zone name that names Europe/Berlin and makes the path exactly LEN bytes.
-std::string berlin_path_of(size_t len)
+// A zone name of LEN bytes that names Europe/Berlin.
+std::string berlin_name_of(size_t len)
 {
-	size_t fixed = zoneinfo.size() + 1 + std::string("Europe/Berlin").size();
-	return "Europe" + std::string(len - fixed + 1, '/') + "Berlin";
+	return "Europe" + std::string(len - 12, '/') + "Berlin";
 }
 
 // File names in messages show their control bytes escaped, as codes and
@@ -379,35 +388,52 @@ void control_bytes_in_file_names()
 void existence_test()
 {
 	fs::path dir = scratch("exist");
+	const std::string text = (dir / "text").string();
+	write_file(text, "a text file, not a zone\n");
+	const std::string tzdir = (dir / "tzdir").string();
+	fs::create_directories(tzdir + "/Only");
+	fs::copy_file(zoneinfo + "/Europe/Berlin", tzdir + "/Only/Here");
 	struct {
 		std::string zone;
+		const char *tzdir;
 		bool exists;
 	} cases[] = {
-		{"Europe/Berlin", true},
-		{berlin_path_of(254), true},
-		{berlin_path_of(255), true},
-		{berlin_path_of(256), false},
-		{berlin_path_of(257), false},
-		{berlin_path_of(5000), false},
-		{zoneinfo + "/Europe/Berlin", true},
-		{zoneinfo + "/" + berlin_path_of(600), true},
-		{zoneinfo + "/Europe/Nowhere", false},
-		{"Europe", false},
-		{"UTC", true},
-		{"TAI", true},
-		{"GPS", true},
-		{"utc", false},
-		{"Nowhere/Atlantis", false},
+		{"Europe/Berlin", nullptr, true},
+		{berlin_name_of(256), nullptr, true},
+		{berlin_name_of(1000), nullptr, true},
+		{berlin_name_of(3070), nullptr, true},
+		{berlin_name_of(3071), nullptr, false},
+		{berlin_name_of(5000), nullptr, false},
+		{zoneinfo + "/Europe/Berlin", nullptr, true},
+		{zoneinfo + "/" + berlin_name_of(3069 - zoneinfo.size()), nullptr, true},
+		{zoneinfo + "/" + berlin_name_of(3070 - zoneinfo.size()), nullptr, false},
+		{zoneinfo + "/Europe/Nowhere", nullptr, false},
+		{text, nullptr, false},
+		{"Europe", nullptr, false},
+		{"UTC", nullptr, true},
+		{"TAI", nullptr, true},
+		{"GPS", nullptr, true},
+		{"utc", nullptr, false},
+		{"Nowhere/Atlantis", nullptr, false},
+		{"Europe/Berlin", "", true},
+		{"Only/Here", nullptr, false},
+		{"Only/Here", tzdir.c_str(), true},
+		{"Europe/Berlin", tzdir.c_str(), false},
+		{zoneinfo + "/Europe/Berlin", tzdir.c_str(), true},
+		{"UTC", tzdir.c_str(), true},
 	};
 	for (const auto &c : cases) {
-		std::string what = "zone `" + c.zone.substr(0, 60) + "' (" + std::to_string(c.zone.size()) + " bytes)";
-		result r = run({"check"}, dir, {"a\t" + c.zone + "\n"});
+		std::string what = "zone `" + c.zone.substr(0, 60) + "' (" + std::to_string(c.zone.size()) + " bytes" +
+				   (c.tzdir != nullptr ? ", TZDIR=" + std::string(c.tzdir) : "") + ")";
+		result r = run({"check"}, dir, {"a\t" + c.zone + "\n", false, RLIM_INFINITY, c.tzdir});
 		std::string missing = "zonedex: Error in -:1: cannot find zone `" + c.zone + "' in TZDIR\n";
 		expect(c.exists ? r.status == 0 && r.err.empty() : r.status == 1 && r.err == missing,
 		       "check: " + what + (c.exists ? " exists" : " is missing"));
-		r = run({"cc", "-e"}, dir, {"a\t" + c.zone + "\n"});
+		r = run({"cc", "-e"}, dir, {"a\t" + c.zone + "\n", false, RLIM_INFINITY, c.tzdir});
 		r = run({"show"}, dir);
 		expect(r.out == (c.exists ? "a\t" + c.zone + "\n" : ""), "cc -e: " + what);
+		r = run({c.zone}, dir, {"", false, RLIM_INFINITY, c.tzdir, &tzdump});
+		expect((r.status == 0) == c.exists, "tzdump agrees: " + what);
 	}
 }
 
@@ -415,12 +441,13 @@ void existence_test()
 
 int main(int argc, char *argv[])
 {
-	if (argc != 3) {
-		std::cerr << "usage: zonedex-files ZONEDEX ZONEINFO-DIR\n";
+	if (argc != 4) {
+		std::cerr << "usage: zonedex-files ZONEDEX TZDUMP ZONEINFO-DIR\n";
 		return 2;
 	}
 	zonedex = fs::absolute(argv[1]).string();
-	zoneinfo = argv[2];
+	tzdump = fs::absolute(argv[2]).string();
+	zoneinfo = argv[3];
 	char tmpl[] = "/tmp/kalvo-zonedex-files-XXXXXX";
 	if (mkdtemp(tmpl) == nullptr) {
 		return 2;

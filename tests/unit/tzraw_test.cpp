@@ -752,4 +752,82 @@ TEST(TzrawBad, NameLengthLimit)
 	EXPECT_EQ(zif_open(std::string(3071, 'r').c_str()), nullptr);
 }
 
+// ------------------------------------------------------------------ TZDIR
+
+// TZDIR set (or unset) for the life of one test.
+class TzrawTzdir : public ::testing::Test {
+protected:
+	void SetUp() override
+	{
+		const char *old = std::getenv("TZDIR");
+		had_ = old != nullptr;
+		old_ = had_ ? old : "";
+		dir_ = scratch().path("tzdir");
+		fs::create_directories(dir_ + "/Test");
+		fs::copy_file(zoneinfo + "/Europe/Berlin", dir_ + "/Test/Only", fs::copy_options::overwrite_existing);
+	}
+	void TearDown() override
+	{
+		if (had_) {
+			setenv("TZDIR", old_.c_str(), 1);
+		} else {
+			unsetenv("TZDIR");
+		}
+	}
+	static bool opens(const std::string &name)
+	{
+		zone_ptr z(name);
+		return z.z != nullptr;
+	}
+
+	bool had_ = false;
+	std::string old_;
+	std::string dir_;
+};
+
+TEST_F(TzrawTzdir, NamesTheZoneDirectory)
+{
+	const struct {
+		const char *what;
+		std::string tzdir; // "-": unset
+		bool only, berlin;
+	} cases[] = {
+		{"unset", "-", false, true},
+		{"empty", "", false, true},
+		{"the test's directory", dir_, true, false},
+		{"with a slash", dir_ + "/", true, false},
+		{"with many slashes", dir_ + std::string(2000, '/'), true, false},
+		{"a directory that does not exist", dir_ + "/none", false, false},
+	};
+	for (const auto &c : cases) {
+		if (c.tzdir == "-") {
+			unsetenv("TZDIR");
+		} else {
+			setenv("TZDIR", c.tzdir.c_str(), 1);
+		}
+		EXPECT_EQ(opens("Test/Only"), c.only) << c.what;
+		EXPECT_EQ(opens("Europe/Berlin"), c.berlin) << c.what;
+		// Absolute paths and pseudo-zones never look at it.
+		EXPECT_TRUE(opens(zoneinfo + "/Europe/Berlin")) << c.what;
+		EXPECT_TRUE(opens("UTC")) << c.what;
+	}
+	setenv("TZDIR", dir_.c_str(), 1);
+	zone_ptr only("Test/Only");
+	zone_ptr berlin(zoneinfo + "/Europe/Berlin");
+	ASSERT_NE(only.z, nullptr);
+	EXPECT_EQ(zif_ntrans(only.z), zif_ntrans(berlin.z));
+	EXPECT_EQ(zif_local_time(only.z, 1711846800), zif_local_time(berlin.z, 1711846800));
+}
+
+TEST_F(TzrawTzdir, OverlongDirectoriesAreRefused)
+{
+	// Up to 4095 bytes are a directory (with the name, a path the system
+	// may still refuse); beyond, nothing is opened.
+	for (size_t len : {4095, 4096, 10000}) {
+		setenv("TZDIR", (dir_ + std::string(len - dir_.size(), '/')).c_str(), 1);
+		EXPECT_FALSE(opens("Test/Only")) << len;
+		EXPECT_FALSE(opens(std::string(3070, 'n'))) << len;
+	}
+}
+
 } // namespace
