@@ -279,8 +279,15 @@ TEST(TzrawCompiled, AgreesWithZdumpOnOwnZones)
 		const std::string path = compiled(name);
 		zone_ptr z(path);
 		ASSERT_NE(z.z, nullptr) << name;
-		EXPECT_GT(check_against_zdump(z.z, path), 0U) << name;
+		// Test/Half ends in DST all year, which the C library (and so
+		// zdump) leaves for the hours between the new year in UTC and in
+		// local time: compared up to 2038, and DaylightTimeAllYear
+		// checks the rule.
+		const int last_year = std::string(name) == "Test/Half" ? 2038 : 2501;
+		EXPECT_GT(check_against_zdump(z.z, path, last_year), 0U) << name;
 	}
+	zone_ptr half(compiled("Test/Half"));
+	EXPECT_EQ(zif_local_time(half.z, utc(2039, 1, 1)) - utc(2039, 1, 1), 39600);
 }
 
 TEST(TzrawCompiled, VersionOneFileKeepsPreEpochTransitions)
