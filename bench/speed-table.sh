@@ -10,7 +10,7 @@
 #     datetimes, and a Python loop rounding them to the hour;
 #   one-value runs of stepgen and snapto: against a trivial static program;
 #   zif_local_time/zif_utc_time (bench/tzraw_bench): against glibc's
-#     localtime_r/mktime;
+#     localtime_r/mktime, inside a zone's table and beyond it (its rule);
 #   reading with a format (bench/text-io_bench): against glibc's strptime
 #     (and timegm for datetimes);
 #   date conversions and additions (bench/date-core_bench): against the
@@ -223,9 +223,11 @@ def nanos(v):
 
 ns = google_benchmark('tzraw')
 for ours, theirs in (('zif_local_time', 'localtime_r'), ('zif_utc_time', 'mktime')):
-    for arg, instants in (('1', 'nearby'), ('0', 'random')):
-        group(f'`{ours}`, Europe/London, {instants} instants', ns[f'BM_{ours}/nearby:{arg}'],
-              [(f'glibc `{theirs}`', ns[f'BM_{theirs}/nearby:{arg}'])], show=nanos)
+    for beyond, where in (('0', ''), ('1', ' beyond the table (by its rule)')):
+        for arg, instants in (('1', 'nearby'), ('0', 'random')):
+            run = f'nearby:{arg}/beyond:{beyond}'
+            group(f'`{ours}`, Europe/London, {instants} instants{where}', ns[f'BM_{ours}/{run}'],
+                  [(f'glibc `{theirs}`', ns[f'BM_{theirs}/{run}'])], show=nanos)
 
 ns = google_benchmark('textio')
 group('`dt_strpd` with "%F"', ns['BM_strpd_fmt'], [('glibc `strptime`', ns['BM_libc_strptime_date'])], show=nanos)

@@ -1,7 +1,8 @@
 // tzraw: UTC to local time against glibc's localtime_r and local time to UTC
 // against mktime, both under TZ set to the same zone file, over nearby
 // instants (the cache hits) and random ones (it misses), in Europe/London,
-// a zone of over 240 transitions.
+// a zone of over 240 transitions: inside its table (to 2037), and beyond it
+// (2040-2440), where the file's rule gives the offsets.
 #include <kalvo/tzraw.h>
 
 #include <benchmark/benchmark.h>
@@ -23,15 +24,16 @@ struct Inputs {
 	std::vector<struct tm> tms;
 	zif_t zone;
 
-	explicit Inputs(bool nearby)
+	Inputs(bool nearby, bool beyond)
 	{
 		setenv("TZ", (std::string(":") + kZone).c_str(), 1);
 		tzset();
 		zone = zif_open(kZone);
 		std::mt19937_64 rng(5);
-		// 1900 to 2037, inside the file's transitions
-		std::uniform_int_distribution<int64_t> pick(-2208988800, 2145916799);
-		int64_t t = 1719792000; // 2024-07-01, a month of minutes
+		// 1900 to 2037, inside the file's transitions; 2040 to 2440 beyond
+		std::uniform_int_distribution<int64_t> pick(beyond ? 2208988800 : -2208988800,
+							    beyond ? 14831769600 : 2145916799);
+		int64_t t = beyond ? 2224800000 : 1719792000; // 2040-07-01, 2024-07-01: a month of minutes
 		for (size_t i = 0; i < kN; i++) {
 			t = nearby ? t + 600 : pick(rng);
 			const time_t tt = (time_t)t;
@@ -45,26 +47,39 @@ struct Inputs {
 	}
 };
 
-const Inputs &inputs(bool nearby)
+// range(0): nearby instants (1) or random ones (0); range(1): beyond the
+// table (1) or inside it (0).
+const Inputs &inputs(const benchmark::State &state)
 {
-	static const Inputs near(true), far(false);
-	return nearby ? near : far;
+	static const Inputs in[2][2] = {{Inputs(false, false), Inputs(false, true)},
+					{Inputs(true, false), Inputs(true, true)}};
+	return in[state.range(0) != 0][state.range(1) != 0];
+}
+
+void args(benchmark::internal::Benchmark *b)
+{
+	b->ArgNames({"nearby", "beyond"});
+	for (int beyond : {0, 1}) {
+		for (int nearby : {1, 0}) {
+			b->Args({nearby, beyond});
+		}
+	}
 }
 
 void BM_zif_local_time(benchmark::State &state)
 {
-	const Inputs &in = inputs(state.range(0) != 0);
+	const Inputs &in = inputs(state);
 	size_t i = 0;
 	for (auto _ : state) {
 		benchmark::DoNotOptimize(zif_local_time(in.zone, in.utc[i]));
 		i = (i + 1) % kN;
 	}
 }
-BENCHMARK(BM_zif_local_time)->ArgName("nearby")->Arg(1)->Arg(0);
+BENCHMARK(BM_zif_local_time)->Apply(args);
 
 void BM_localtime_r(benchmark::State &state)
 {
-	const Inputs &in = inputs(state.range(0) != 0);
+	const Inputs &in = inputs(state);
 	size_t i = 0;
 	struct tm tm;
 	for (auto _ : state) {
@@ -73,22 +88,22 @@ void BM_localtime_r(benchmark::State &state)
 		i = (i + 1) % kN;
 	}
 }
-BENCHMARK(BM_localtime_r)->ArgName("nearby")->Arg(1)->Arg(0);
+BENCHMARK(BM_localtime_r)->Apply(args);
 
 void BM_zif_utc_time(benchmark::State &state)
 {
-	const Inputs &in = inputs(state.range(0) != 0);
+	const Inputs &in = inputs(state);
 	size_t i = 0;
 	for (auto _ : state) {
 		benchmark::DoNotOptimize(zif_utc_time(in.zone, in.local[i]));
 		i = (i + 1) % kN;
 	}
 }
-BENCHMARK(BM_zif_utc_time)->ArgName("nearby")->Arg(1)->Arg(0);
+BENCHMARK(BM_zif_utc_time)->Apply(args);
 
 void BM_mktime(benchmark::State &state)
 {
-	const Inputs &in = inputs(state.range(0) != 0);
+	const Inputs &in = inputs(state);
 	size_t i = 0;
 	for (auto _ : state) {
 		struct tm tm = in.tms[i];
@@ -96,6 +111,6 @@ void BM_mktime(benchmark::State &state)
 		i = (i + 1) % kN;
 	}
 }
-BENCHMARK(BM_mktime)->ArgName("nearby")->Arg(1)->Arg(0);
+BENCHMARK(BM_mktime)->Apply(args);
 
 } // namespace

@@ -1,10 +1,12 @@
 /* tzraw internals: the layout of an opened zone, read by the library's tests
- * and by tzdump, which prints what a zone keeps; the bundle lookup of the
- * Android builds, for the tests and the bundle's fuzz target. */
+ * and by tzdump, which prints what a zone keeps (C++ only); the bundle
+ * lookup of the Android builds, for the tests and the bundle's fuzz target. */
 #ifndef KALVO_TZRAW_INTERNAL_H
 #define KALVO_TZRAW_INTERNAL_H
 
 #include <kalvo/tzraw.h>
+
+#include "tzrule-internal.h"
 
 /* Kinds of zones: read from a file, or one of the pseudo-zones. */
 enum zif_kind {
@@ -16,7 +18,9 @@ enum zif_kind {
 
 /* A zone read from a file lives in one heap block: this header, then TRS,
  * TYOFFS and TYS.  Pseudo-zones are constants without transitions and with
- * one type of offset 0. */
+ * one type of offset 0.  RULE, from the file's footer, gives the local time
+ * after the last transition (at all times when there is none); MEMO keeps
+ * the rule's changes of the years looked up last and belongs to the cache. */
 struct zif_s {
 	size_t ntr;        /* transitions kept */
 	size_t nty;        /* local time types */
@@ -26,9 +30,12 @@ struct zif_s {
 	int32_t *tyoffs;   /* NTY UTC offsets in seconds */
 	int32_t cz;        /* enum zif_kind */
 	zrng_t cache;      /* the range of the last lookup; empty when prev > next */
+	tzrule::rule rule; /* what == tzrule::no_rule without a footer rule */
+	int64_t rule_from; /* the file's last transition, kept or merged: RULE
+			      takes over there */
+	tzrule::memo memo;
 };
 
-#ifdef __cplusplus
 namespace tzraw {
 
 /* Whether this build looks zones up in zone bundles before its directory
@@ -41,6 +48,5 @@ extern const bool reads_bundles;
 zif_t open_bundled(const char *path, const char *name);
 
 } // namespace tzraw
-#endif
 
 #endif

@@ -48,7 +48,7 @@ constexpr int32_t zero_offset[1] = {0};
 
 constexpr zif_s pseudo_zone(zif_kind kind)
 {
-	return zif_s{0, 0, 0, nullptr, nullptr, const_cast<int32_t *>(zero_offset), kind, empty_range};
+	return zif_s{0, 0, 0, nullptr, nullptr, const_cast<int32_t *>(zero_offset), kind, empty_range, {}, 0, {}};
 }
 
 constexpr zif_s utc_zone = pseudo_zone(ZIF_UTC);
@@ -113,6 +113,20 @@ bool has_magic(const unsigned char *p)
 	return std::memcmp(p, "TZif", 4) == 0;
 }
 
+// Whether the local time type at TYPE (a 6-byte record) is the one RULE
+// gives at the instant T: same offset, DST flag and abbreviation (CHARS of
+// NCHARS bytes hold the abbreviations).
+bool footer_agrees(const tzrule::rule &rule, const tzrule::names &nm, int64_t t, const unsigned char *type,
+		   const unsigned char *chars, uint64_t nchars)
+{
+	const tzrule::span s = tzrule::find(rule, t, nullptr);
+	const char *name = s.dst ? nm.dst : nm.std;
+	const size_t len = s.dst ? nm.dst_len : nm.std_len;
+	const uint64_t at = type[5];
+	return (int32_t)be32(type) == s.off && (type[4] != 0) == s.dst && at + len < nchars
+	       && std::memcmp(chars + at, name, len) == 0 && chars[at + len] == '\0';
+}
+
 // Builds the zone from the file's bytes, checking every count against SIZE.
 zif_t read_tzif(const unsigned char *data, uint64_t size)
 {
@@ -144,8 +158,40 @@ zif_t read_tzif(const unsigned char *data, uint64_t size)
 	const unsigned char *times = hdr + header_size;
 	const unsigned char *idxs = times + c.time * time_size;
 	const unsigned char *types = idxs + c.time;
+	const unsigned char *chars = types + c.type * 6;
 	for (uint64_t i = 0; i < c.time; i++) {
 		if (idxs[i] >= c.type) {
+			return nullptr;
+		}
+	}
+	// UT offsets strictly within a day, as the reference readers demand
+	// (-2^31 has no negation, and offsets must not carry a day over).
+	for (uint64_t i = 0; i < c.type; i++) {
+		const auto off = (int32_t)be32(types + i * 6);
+		if (off <= -86400 || off >= 86400) {
+			return nullptr;
+		}
+	}
+	auto time_at = [&](uint64_t i) {
+		const unsigned char *p = times + i * time_size;
+		return time_size == 8 ? be64(p) : (int64_t)(int32_t)be32(p);
+	};
+	// Version 2 and later end in a footer: a newline, a TZ rule (possibly
+	// empty) and a newline, the rest of the file.  A file that stops right
+	// after its data has no rule.
+	tzrule::rule rule{0, 0, tzrule::no_rule, {}, {}};
+	if (time_size == 8) {
+		const unsigned char *foot = times + block_size(c, time_size);
+		const auto left = (size_t)(data + size - foot);
+		tzrule::names nm{};
+		if (left > 0 && (left < 2 || foot[0] != '\n' || foot[left - 1] != '\n'
+				 || !tzrule::parse(reinterpret_cast<const char *>(foot + 1), left - 2, rule, nm))) {
+			return nullptr;
+		}
+		// The rule must go on from the table: at the last transition it
+		// gives that transition's type.
+		if (rule.what != tzrule::no_rule && c.time > 0
+		    && !footer_agrees(rule, nm, time_at(c.time - 1), types + idxs[c.time - 1] * 6, chars, c.chars)) {
 			return nullptr;
 		}
 	}
@@ -162,19 +208,38 @@ zif_t read_tzif(const unsigned char *data, uint64_t size)
 	z->nlp = (uint32_t)c.leap;
 	z->cz = ZIF_FILE;
 	z->cache = empty_range;
+	z->rule = rule;
+	z->rule_from = c.time > 0 ? time_at(c.time - 1) : INT64_MIN;
+	tzrule::clear(z->memo);
 	for (uint64_t i = 0; i < c.type; i++) {
 		z->tyoffs[i] = (int32_t)be32(types + i * 6);
+	}
+	// Transition times only grow; of two at the same instant the later
+	// one counts, as in the tz reference code.
+	size_t m = 0;
+	for (uint64_t i = 0; i < c.time; i++) {
+		const int64_t t = time_at(i);
+		if (m > 0 && t <= z->trs[m - 1]) {
+			if (t < z->trs[m - 1]) {
+				std::free(z);
+				return nullptr;
+			}
+			z->tys[m - 1] = idxs[i];
+			continue;
+		}
+		z->trs[m] = t;
+		z->tys[m] = idxs[i];
+		m++;
 	}
 	// A transition to the type already in force changes nothing: keep the
 	// first of each run of equal type indices.
 	size_t n = 0;
-	for (uint64_t i = 0; i < c.time; i++) {
-		if (i > 0 && idxs[i] == idxs[i - 1]) {
+	for (size_t i = 0; i < m; i++) {
+		if (n > 0 && z->tys[i] == z->tys[n - 1]) {
 			continue;
 		}
-		const unsigned char *p = times + i * time_size;
-		z->trs[n] = time_size == 8 ? be64(p) : (int64_t)(int32_t)be32(p);
-		z->tys[n] = idxs[i];
+		z->trs[n] = z->trs[i];
+		z->tys[n] = z->tys[i];
 		n++;
 	}
 	z->ntr = n;
@@ -309,6 +374,43 @@ zrng_t range_of(const zif_s *z, ptrdiff_t k)
 	};
 }
 
+bool has_rule(const zif_s *z)
+{
+	return z->rule.what != tzrule::no_rule;
+}
+
+// The range of instant t by the zone's rule, for t at or after the last
+// transition kept (any t without transitions): it starts no earlier than
+// that transition and carries its number.  Up to the file's last transition
+// (which a merge may have dropped) the table's last type holds, and the rule
+// gives that type there.
+zrng_t rule_range(const zif_s *z, int64_t t, tzrule::memo *m)
+{
+	const tzrule::span s = tzrule::find(z->rule, t < z->rule_from ? z->rule_from : t, m);
+	zrng_t r{s.prev, s.next, s.off, 0};
+	if (z->ntr > 0) {
+		// (a span past t comes only from a last transition beyond the
+		// instants the rule is taken to)
+		const size_t last = z->ntr - 1;
+		r.prev = r.prev < z->trs[last] || r.prev > t ? z->trs[last] : r.prev;
+		r.trno = (uint32_t)last;
+	}
+	return r;
+}
+
+// The range of instant t from the whole table and the rule; M (or null)
+// remembers the rule's years.
+zrng_t lookup(const zif_s *z, int64_t t, tzrule::memo *m)
+{
+	if (z->ntr == 0) {
+		return has_rule(z) ? rule_range(z, t, m) : zrng_t{ZIF_OPEN_LOW, ZIF_OPEN_HIGH, z->tyoffs[0], 0};
+	}
+	if (has_rule(z) && t >= z->trs[z->ntr - 1]) {
+		return rule_range(z, t, m);
+	}
+	return range_of(z, last_at_or_before(z, t));
+}
+
 // The range index of instant t in a zone with transitions, through the
 // cache: a hit costs two comparisons, a miss one search of the whole table
 // (cheaper on random instants than first trying the cached range's
@@ -320,7 +422,7 @@ ptrdiff_t find_range(zif_s *z, int64_t t)
 		return t < z->trs[0] ? -1 : (ptrdiff_t)c.trno;
 	}
 	const ptrdiff_t k = last_at_or_before(z, t);
-	z->cache = range_of(z, k);
+	z->cache = k == (ptrdiff_t)z->ntr - 1 && has_rule(z) ? rule_range(z, t, &z->memo) : range_of(z, k);
 	return k;
 }
 
@@ -329,10 +431,47 @@ int32_t offset_at(zif_s *z, int64_t t)
 	if (is_pseudo(z)) {
 		return pseudo_offset(z, t);
 	}
-	if (z->ntr == 0) {
+	const zrng_t &c = z->cache;
+	if (c.prev <= t && t < c.next) {
+		return c.offs;
+	}
+	if (z->ntr == 0 && !has_rule(z)) {
 		return z->tyoffs[0];
 	}
-	return range_offset(z, find_range(z, t));
+	z->cache = lookup(z, t, &z->memo);
+	return c.offs;
+}
+
+// The instant of local time t, walking the ranges from the one that holds
+// t read as an instant, which lies within one offset of the answer: the
+// later range wins when both show t (a fold); when neither does (a gap),
+// the offset before the gap applies.  Each step only ever goes one way, so
+// the walk ends.  Neighbours are looked up without the cache, which keeps
+// the range of t.
+int64_t walk_ranges(zif_s *z, int64_t t)
+{
+	zrng_t r = z->cache;
+	if (!(r.prev <= t && t < r.next)) {
+		r = z->cache = lookup(z, t, &z->memo);
+	}
+	for (;;) {
+		const int64_t u = minus(t, r.offs);
+		if (r.next != ZIF_OPEN_HIGH) {
+			const zrng_t n = lookup(z, r.next, &z->memo);
+			if (minus(t, n.offs) >= n.prev) {
+				r = n;
+				continue;
+			}
+			if (u >= r.next) {
+				return u;
+			}
+		}
+		if (r.prev != ZIF_OPEN_LOW && u < r.prev) {
+			r = lookup(z, r.prev - 1, &z->memo);
+			continue;
+		}
+		return u;
+	}
 }
 
 } // namespace
@@ -416,6 +555,7 @@ zif_t zif_copy(zif_t z)
 	std::memcpy(c->tyoffs, z->tyoffs, z->nty * sizeof(int32_t));
 	std::memcpy(c->tys, z->tys, z->ntr);
 	c->cache = empty_range;
+	tzrule::clear(c->memo);
 	return c;
 }
 
@@ -449,10 +589,7 @@ zrng_t zif_find_zrng(zif_t z, int64_t t)
 	if (z == nullptr) {
 		return zrng_t{ZIF_OPEN_LOW, ZIF_OPEN_HIGH, 0, 0};
 	}
-	if (z->ntr == 0) {
-		return zrng_t{ZIF_OPEN_LOW, ZIF_OPEN_HIGH, z->tyoffs[0], 0};
-	}
-	return range_of(z, last_at_or_before(z, t));
+	return lookup(z, t, nullptr);
 }
 
 int64_t zif_local_time(zif_t z, int64_t t)
@@ -474,15 +611,15 @@ int64_t zif_utc_time(zif_t z, int64_t t)
 		const int32_t o1 = pseudo_offset(z, t);
 		return o1 == 0 ? t : minus(t, pseudo_offset(z, minus(t, o1)));
 	}
-	if (z->ntr == 0) {
+	if (z->ntr == 0 && !has_rule(z)) {
 		return minus(t, z->tyoffs[0]);
 	}
-	// Start from the range of t read as an instant, which lies within one
-	// offset of the answer, and step to the range that holds it: the later
-	// range wins when both show t (a fold); when neither does (a gap), the
-	// offset before the gap applies.  Each step only ever goes one way, so
-	// the walk ends.
 	const auto last = (ptrdiff_t)z->ntr - 1;
+	// Within a day of the rule's reach, the walk over ranges; before it
+	// (offsets lie within a day), the same walk over the table's indices.
+	if (has_rule(z) && (last < 0 || t >= minus(z->trs[last], 86400))) {
+		return walk_ranges(z, t);
+	}
 	ptrdiff_t k = find_range(z, t);
 	for (;;) {
 		if (k < last && minus(t, range_offset(z, k + 1)) >= z->trs[k + 1]) {

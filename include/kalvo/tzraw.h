@@ -35,7 +35,13 @@ typedef struct {
  * pseudo-zones; a name starting with "/" is a TZif file path; any other name
  * is looked up under the built-in zoneinfo directory.  Null for a null,
  * empty or over-long (over 3070 bytes) name, a file that is not a regular
- * readable TZif file of version 1 to 4, or one shorter than its counts say.
+ * readable TZif file of version 1 to 4, one shorter than its counts say,
+ * one whose transition times go back or whose UT offsets are not strictly
+ * within a day, and one whose footer (versions 2 to 4) is not a newline, a
+ * POSIX TZ rule and a newline, or whose rule gives another local time type
+ * than the last transition's at that transition.  A file that ends right
+ * after its data has no rule.  Of transitions at the same instant the last
+ * counts.
  * Example: zif_open("Europe/Berlin") opens /usr/share/zoneinfo/Europe/Berlin
  * in the general Unix build. */
 DT_EXPORT zif_t zif_open(const char *name);
@@ -69,20 +75,27 @@ DT_EXPORT ptrdiff_t zif_find_trans(zif_t z, int64_t t);
 /* The range holding the UTC instant T, searched in the whole table; the
  * cache is neither used nor changed.  Before the first transition the range
  * is [ZIF_OPEN_LOW, first transition) with the first type's offset and
- * trno 0; after the last it ends at ZIF_OPEN_HIGH.  Example: for New York at
+ * trno 0.  After the last transition (at all times if there is none) the
+ * zone's rule, from the file's footer, gives the ranges: each ends at the
+ * rule's next change and starts at its previous one or the last transition,
+ * with that transition's number as trno; ranges reaching past
+ * ZIF_OPEN_LOW or ZIF_OPEN_HIGH end there.  Without a rule the range after
+ * the last transition ends at ZIF_OPEN_HIGH.  Example: for New York at
  * 1710054000 (2024-03-10T07:00:00Z) it is [1710054000, 1730613600) with
  * offs -14400. */
 DT_EXPORT zrng_t zif_find_zrng(zif_t z, int64_t t);
 
-/* The local time at the UTC instant T: T plus the offset in force at T
- * (TAI - UTC for TAI, that less 19 from 1980-01-06 for GPS); T for null.
+/* The local time at the UTC instant T: T plus the offset in force at T, by
+ * the table or after it by the zone's rule (TAI - UTC for TAI, that less 19
+ * from 1980-01-06 for GPS); T for null.
  * Results beyond the int64_t range saturate.  Example: in Europe/Berlin,
  * 1711846800 (2024-03-31T01:00:00Z) gives 1711854000 (03:00 local). */
 DT_EXPORT int64_t zif_local_time(zif_t z, int64_t t);
 
 /* The UTC instant of the local time T; T for null.  A local time that
  * occurs twice (a fold) gives its later occurrence; one skipped by a gap
- * gives the instant its pre-transition offset gives, shown after the gap.
+ * gives the instant its pre-transition offset gives, shown after the gap;
+ * alike for the changes of the zone's rule after the table.
  * Example: in America/New_York, local 2024-03-10T02:30 (1710037800) lies in
  * the gap and gives 1710055800 (03:30 EDT); local 2024-11-03T01:30
  * (1730597400) occurs twice and gives 1730615400 (01:30 EST). */

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -45,22 +46,25 @@ public:
 	const std::string &dir() const { return dir_; }
 	std::string path(const std::string &name) const { return dir_ + "/" + name; }
 
-	// Compiles SOURCE with zic (fat output, so every transition is
-	// written) and returns the path of zone NAME.
-	std::string zic(const std::string &name, const std::string &source, const std::string &leaps = "")
+	// Compiles SOURCE with zic (by default fat output, so every transition
+	// is written; "slim" leaves to the rule what it can) and returns the
+	// path of zone NAME.
+	std::string zic(const std::string &name, const std::string &source, const std::string &leaps = "",
+			const std::string &bloat = "fat")
 	{
 		std::string file = name;
 		std::replace(file.begin(), file.end(), '/', '-');
-		const std::string src = path(file + ".zi");
+		const std::string src = path(file + "-" + bloat + ".zi");
 		spit(src, source);
-		std::string cmd = std::string(ZIC) + " -b fat -d " + path("zones");
+		const std::string dir = bloat == "fat" ? "zones" : "zones-" + bloat;
+		std::string cmd = std::string(ZIC) + " -b " + bloat + " -d " + path(dir);
 		if (!leaps.empty()) {
 			spit(path(file + ".leaps"), leaps);
 			cmd += " -L " + path(file + ".leaps");
 		}
 		cmd += " " + src + " 2>&1";
 		const std::string out = run(cmd);
-		const std::string zone = path("zones/" + name);
+		const std::string zone = path(dir + "/" + name);
 		EXPECT_TRUE(fs::exists(zone)) << cmd << "\n" << out;
 		return zone;
 	}
@@ -84,36 +88,18 @@ struct zone_ptr {
 	zone_ptr &operator=(const zone_ptr &) = delete;
 };
 
-// Checks Z against zdump's view of ZONE around every change up to the last
-// transition the file holds: instants one second before, at and after each
-// change, and the local times around both edges of each change.  Returns the
-// number of changes checked.
-size_t check_against_zdump(zif_t z, const std::string &zone)
+// Checks Z against the offset changes CH of a reference: instants one
+// second before, at and after each change, and the local times around both
+// edges of each change.  Returns the number of changes checked.
+size_t check_changes(zif_t z, const std::vector<offset_change> &ch, const std::string &zone)
 {
-	std::vector<offset_change> ch = zdump_changes(zone);
-	const size_t n = zif_ntrans(z);
-	if (n == 0) {
-		return 0;
-	}
-	const int64_t last = z->trs[n - 1];
-	ch.erase(std::remove_if(ch.begin(), ch.end(), [last](const offset_change &c) { return c.at > last; }), ch.end());
-	if (ch.empty()) {
-		return 0;
-	}
-	// Every transition of the file that changes the offset is one of zdump's.
-	for (size_t i = 0; i < n; i++) {
-		if (zif_troffs(z, (ptrdiff_t)i) != zif_troffs(z, (ptrdiff_t)i - 1)) {
-			const bool known = std::any_of(ch.begin(), ch.end(), [&](const offset_change &c) { return c.at == z->trs[i]; });
-			EXPECT_TRUE(known) << zone << " transition " << i << " at " << z->trs[i];
-		}
-	}
 	int failures = 0;
 	for (const offset_change &c : ch) {
 		for (int64_t d : {-1, 0, 1}) {
 			const int64_t u = c.at + d;
 			const int64_t want = u + ref_offset(ch, u);
 			if (zif_local_time(z, u) != want && failures++ < 5) {
-				ADD_FAILURE() << zone << ": local time of " << u << " is " << zif_local_time(z, u) << ", zdump " << want;
+				ADD_FAILURE() << zone << ": local time of " << u << " is " << zif_local_time(z, u) << ", reference " << want;
 			}
 		}
 		for (int64_t edge : {c.at + c.before, c.at + c.after}) {
@@ -122,7 +108,7 @@ size_t check_against_zdump(zif_t z, const std::string &zone)
 				const int64_t want = ref_utc(ch, t);
 				if (zif_utc_time(z, t) != want && failures++ < 5) {
 					ADD_FAILURE() << zone << ": instant of local " << t << " is " << zif_utc_time(z, t)
-						      << ", zdump " << want;
+						      << ", reference " << want;
 				}
 			}
 		}
@@ -130,16 +116,50 @@ size_t check_against_zdump(zif_t z, const std::string &zone)
 	return ch.size();
 }
 
+// Checks Z against zdump's view of ZONE around every change up to the start
+// of LAST_YEAR, in the table and beyond it, where the zone's rule governs.
+// Returns the number of changes checked.
+size_t check_against_zdump(zif_t z, const std::string &zone, int last_year = 2501)
+{
+	const std::vector<offset_change> ch = zdump_changes(zone, last_year);
+	// Every transition of the file that changes the offset is one of zdump's.
+	const size_t n = zif_ntrans(z);
+	for (size_t i = 0; i < n; i++) {
+		if (zif_troffs(z, (ptrdiff_t)i) != zif_troffs(z, (ptrdiff_t)i - 1)) {
+			const bool known = std::any_of(ch.begin(), ch.end(), [&](const offset_change &c) { return c.at == z->trs[i]; });
+			EXPECT_TRUE(known) << zone << " transition " << i << " at " << z->trs[i];
+		}
+	}
+	return check_changes(z, ch, zone);
+}
+
+// The changes after the last transition of Z by zdump's view of ZONE up to
+// the start of LAST_YEAR: those only the zone's rule gives.
+size_t changes_beyond_table(zif_t z, const std::string &zone, int last_year = 2501)
+{
+	const std::vector<offset_change> ch = zdump_changes(zone, last_year);
+	const size_t n = zif_ntrans(z);
+	const int64_t last = n == 0 ? INT64_MIN : z->trs[n - 1];
+	return (size_t)std::count_if(ch.begin(), ch.end(), [last](const offset_change &c) { return c.at > last; });
+}
+
 // ------------------------------------------------------- TZif files by hand
 
 // The parts of a TZif file; write() lays out a version-1 block and, for
-// other versions, the 64-bit block and an empty footer.
+// other versions, the 64-bit block and the footer: a newline, FOOTER and a
+// newline, or the bytes of RAW_FOOTER when that is set.
 struct tzif {
 	char version = '2';
 	std::vector<int64_t> times;
 	std::vector<uint8_t> idxs;
 	std::vector<int32_t> offs = {0};
+	std::vector<uint8_t> dst;   // per type, 0 when left out
+	std::vector<uint8_t> desig; // per type, 0 when left out
+	std::string chars = std::string("ABC", 4);
 	uint32_t leapcnt = 0;
+	std::string footer;
+	const char *raw_footer = nullptr;
+	size_t raw_len = 0;
 
 	static void put32(std::string &s, uint32_t v)
 	{
@@ -152,7 +172,7 @@ struct tzif {
 		s += "TZif";
 		s += version;
 		s.append(15, '\0');
-		for (uint32_t c : {0U, 0U, leapcnt, (uint32_t)times.size(), (uint32_t)offs.size(), 4U}) {
+		for (uint32_t c : {0U, 0U, leapcnt, (uint32_t)times.size(), (uint32_t)offs.size(), (uint32_t)chars.size()}) {
 			put32(s, c);
 		}
 		for (int64_t t : times) {
@@ -164,12 +184,12 @@ struct tzif {
 		for (uint8_t i : idxs) {
 			s += (char)i;
 		}
-		for (int32_t o : offs) {
-			put32(s, (uint32_t)o);
-			s += '\0';
-			s += '\0';
+		for (size_t i = 0; i < offs.size(); i++) {
+			put32(s, (uint32_t)offs[i]);
+			s += (char)(i < dst.size() ? dst[i] : 0);
+			s += (char)(i < desig.size() ? desig[i] : 0);
 		}
-		s.append("ABC", 4);
+		s += chars;
 		for (uint32_t i = 0; i < leapcnt; i++) {
 			s.append((size_t)tsize + 4, '\0');
 		}
@@ -180,7 +200,7 @@ struct tzif {
 		block(s, 4);
 		if (version != '\0') {
 			block(s, 8);
-			s += "\n\n";
+			s += raw_footer != nullptr ? std::string(raw_footer, raw_len) : "\n" + footer + "\n";
 		}
 		return s;
 	}
@@ -259,8 +279,15 @@ TEST(TzrawCompiled, AgreesWithZdumpOnOwnZones)
 		const std::string path = compiled(name);
 		zone_ptr z(path);
 		ASSERT_NE(z.z, nullptr) << name;
-		EXPECT_GT(check_against_zdump(z.z, path), 0U) << name;
+		// Test/Half ends in DST all year, which the C library (and so
+		// zdump) leaves for the hours between the new year in UTC and in
+		// local time: compared up to 2038, and DaylightTimeAllYear
+		// checks the rule.
+		const int last_year = std::string(name) == "Test/Half" ? 2038 : 2501;
+		EXPECT_GT(check_against_zdump(z.z, path, last_year), 0U) << name;
 	}
+	zone_ptr half(compiled("Test/Half"));
+	EXPECT_EQ(zif_local_time(half.z, utc(2039, 1, 1)) - utc(2039, 1, 1), 39600);
 }
 
 TEST(TzrawCompiled, VersionOneFileKeepsPreEpochTransitions)
@@ -322,6 +349,313 @@ TEST(TzrawCompiled, VersionFourReadsLikeTwo)
 	}
 }
 
+// ------------------------------------------------- rules beyond the table
+
+// Zones whose footers take each form of a rule, compiled here slim (the
+// table ends where the rule can take over) and fat (it runs to 2037).
+struct rule_zone {
+	const char *name;
+	const char *footer; // what zic writes, to show the form is covered
+	const char *source;
+};
+
+const rule_zone rule_zones[] = {
+	{"Rule/East", "CET-1CEST,M3.5.0,M10.5.0/3", R"(Rule	E	1977	max	-	Mar	lastSun	1:00u	1:00	S
+Rule	E	1977	max	-	Oct	lastSun	1:00u	0	-
+Zone	Rule/East	1:00	E	CE%sT
+)"},
+	// transitions before midnight: negative times, and quoted names
+	{"Rule/Negative", "<-02>2<-01>,M3.5.0/-1,M10.5.0/0", R"(Rule	N	2000	max	-	Mar	lastSun	1:00u	1:00	-
+Rule	N	2000	max	-	Oct	lastSun	1:00u	0	-
+Zone	Rule/Negative	-3:00	-	-03	1990
+			-2:00	N	-02/-01
+)"},
+	// a Friday change written as Thursday 26:00
+	{"Rule/Over24", "IST-2IDT,M3.4.4/26,M10.5.0", R"(Rule	O	2013	max	-	Mar	Fri>=23	2:00	1:00	D
+Rule	O	2013	max	-	Oct	lastSun	2:00	0	S
+Zone	Rule/Over24	2:00	O	I%sT
+)"},
+	// fixed days from March on: Jn, at 24:00, a half-hour zone
+	{"Rule/Julian", "<+0330>-3:30<+0430>,J80/24,J264/24", R"(Rule	J	2000	max	-	Mar	21	24:00	1:00	-
+Rule	J	2000	max	-	Sep	21	24:00	0	-
+Zone	Rule/Julian	3:30	J	+0330/+0430
+)"},
+	// fixed days in January and February: the zero-based n
+	{"Rule/Zero", "ABC-1ABCX,9,50", R"(Rule	Z	2000	max	-	Jan	10	2:00	1:00	X
+Rule	Z	2000	max	-	Feb	20	2:00	0	-
+Zone	Rule/Zero	1:00	Z	ABC%s
+)"},
+	// southern summer time across the new year, west of UTC
+	{"Rule/South", "<-04>4<-03>,M9.1.6/24,M4.1.6/24", R"(Rule	S	1999	max	-	Apr	Sun>=2	3:00u	0	-
+Rule	S	1999	max	-	Sep	Sun>=2	4:00u	1:00	-
+Zone	Rule/South	-4:00	S	-04/-03
+)"},
+	// no summer time any more
+	{"Rule/Fixed", "<+0330>-3:30", R"(Rule	F	2000	2010	-	Mar	21	24:00	1:00	-
+Rule	F	2000	2010	-	Sep	21	24:00	0	-
+Zone	Rule/Fixed	3:30	F	+0330/+0430
+)"},
+};
+
+std::string rule_zone_path(const rule_zone &r, const std::string &bloat)
+{
+	return scratch().zic(r.name, r.source, "", bloat);
+}
+
+TEST(TzrawRule, OwnRulesAgreeWithZdumpTo2500)
+{
+	for (const rule_zone &r : rule_zones) {
+		for (const char *bloat : {"slim", "fat"}) {
+			const std::string path = rule_zone_path(r, bloat);
+			const std::string bytes = slurp(path);
+			ASSERT_NE(bytes.find(std::string("\n") + r.footer + "\n"), std::string::npos) << r.name << " " << bytes;
+			zone_ptr z(path);
+			ASSERT_NE(z.z, nullptr) << r.name << " " << bloat;
+			const size_t beyond = changes_beyond_table(z.z, path);
+			EXPECT_EQ(beyond == 0, std::string(r.name) == "Rule/Fixed") << r.name << " " << bloat;
+			EXPECT_GE(check_against_zdump(z.z, path), beyond) << r.name << " " << bloat;
+		}
+	}
+}
+
+// The system's own zones compiled from its tzdata source, slim and fat:
+// forms of rules as the world uses them.
+std::string tzdata_dir(const std::string &bloat)
+{
+	static std::vector<std::pair<std::string, std::string>> done;
+	for (const auto &[b, dir] : done) {
+		if (b == bloat) {
+			return dir;
+		}
+	}
+	const std::string dir = scratch().path("tzdata-" + bloat);
+	const std::string out = run(std::string(ZIC) + " -b " + bloat + " -d " + dir + " " + zoneinfo + "/tzdata.zi 2>&1");
+	EXPECT_TRUE(fs::exists(dir + "/Europe/Berlin")) << out;
+	done.emplace_back(bloat, dir);
+	return dir;
+}
+
+TEST(TzrawRule, TzdataZonesSlimAndFatAgreeWithZdumpTo2500)
+{
+	if (!fs::exists(zoneinfo + "/tzdata.zi")) {
+		GTEST_SKIP() << "no tzdata.zi: the system's tzdata source is missing";
+	}
+	for (const char *bloat : {"slim", "fat"}) {
+		const std::string dir = tzdata_dir(bloat);
+		for (const char *name : {"Europe/Berlin", "America/New_York", "America/Nuuk", "Asia/Jerusalem",
+					 "America/Santiago", "Europe/Dublin", "Australia/Lord_Howe", "Pacific/Chatham",
+					 "Asia/Tehran", "America/St_Johns", "Africa/Casablanca"}) {
+			const std::string path = dir + "/" + name;
+			zone_ptr z(path);
+			ASSERT_NE(z.z, nullptr) << name << " " << bloat;
+			EXPECT_GT(check_against_zdump(z.z, path), 0U) << name << " " << bloat;
+		}
+	}
+}
+
+// Slim files of every canonical zone: on such systems the rule governs
+// today.  Checked to 2110 to keep the run short.
+TEST(TzrawRule, EveryCanonicalZoneSlimAgreesWithZdump)
+{
+	if (!fs::exists(zoneinfo + "/tzdata.zi")) {
+		GTEST_SKIP() << "no tzdata.zi: the system's tzdata source is missing";
+	}
+	const std::string dir = tzdata_dir("slim");
+	std::ifstream tab(zoneinfo + "/zone1970.tab");
+	size_t zones = 0, beyond = 0, refused = 0;
+	for (std::string line; std::getline(tab, line);) {
+		if (line.empty() || line[0] == '#') {
+			continue;
+		}
+		std::istringstream f(line);
+		std::string cc, coord, name;
+		f >> cc >> coord >> name;
+		const std::string path = dir + "/" + name;
+		zone_ptr z(path);
+		zones++;
+		if (z.z == nullptr) {
+			// Only a slim file whose rule contradicts its table is
+			// refused: zdump then reads it otherwise than the fat one.
+			const std::string fat = tzdata_dir("fat") + "/" + name;
+			EXPECT_NE(run(std::string(ZDUMP) + " -v -c 1970,2110 " + path + " | cut -d' ' -f3-"),
+				  run(std::string(ZDUMP) + " -v -c 1970,2110 " + fat + " | cut -d' ' -f3-"))
+				<< name;
+			refused++;
+			continue;
+		}
+		check_against_zdump(z.z, path, 2110);
+		beyond += changes_beyond_table(z.z, path, 2030) > 0;
+	}
+	EXPECT_GT(zones, 200U);
+	EXPECT_GT(beyond, 50U); // zones where the rule alone changes the offset by 2030
+	EXPECT_LT(refused, 5U);
+}
+
+// The one-range cache answers like the whole-table search beyond the table
+// too, in any order, and a copy answers alike.
+TEST(TzrawRule, CachedLookupsMatchTheSearchBeyondTheTable)
+{
+	const std::string path = rule_zone_path(rule_zones[0], "slim");
+	zone_ptr z(path);
+	ASSERT_NE(z.z, nullptr);
+	std::vector<int64_t> ts;
+	for (int64_t t = utc(1960, 1, 1); t < utc(2600, 1, 1); t += 86400 * 5 + 3607) {
+		ts.push_back(t);
+	}
+	std::vector<int64_t> shuffled = ts;
+	std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937_64(9));
+	std::vector<int64_t> backwards(ts.rbegin(), ts.rend());
+	zone_ptr copy(zif_copy(z.z));
+	ASSERT_NE(copy.z, nullptr);
+	for (const auto *order : {&ts, &backwards, &shuffled}) {
+		for (int64_t t : *order) {
+			const zrng_t r = zif_find_zrng(z.z, t);
+			ASSERT_TRUE(r.prev <= t && t < r.next) << t;
+			ASSERT_EQ(zif_local_time(z.z, t), t + r.offs) << t;
+			ASSERT_EQ(zif_local_time(copy.z, t), t + r.offs) << t;
+			ASSERT_EQ(z.z->cache.prev, r.prev) << t;
+			ASSERT_EQ(z.z->cache.next, r.next) << t;
+			const int64_t u = zif_utc_time(z.z, t);
+			ASSERT_EQ(zif_utc_time(copy.z, t), u) << t;
+		}
+	}
+	// Beyond the table, ranges carry the last transition's number, and the
+	// first starts at that transition.
+	const size_t n = zif_ntrans(z.z);
+	ASSERT_GT(n, 0U);
+	const zrng_t first = zif_find_zrng(z.z, z.z->trs[n - 1]);
+	EXPECT_EQ(first.prev, z.z->trs[n - 1]);
+	EXPECT_EQ(zif_find_zrng(z.z, utc(2300, 7, 1)).trno, n - 1);
+	EXPECT_EQ(zif_find_trans(z.z, utc(2300, 7, 1)), (ptrdiff_t)n - 1);
+}
+
+// The issue's example: Berlin in July 2040, in the system's file.
+TEST(TzrawRule, SummerTimeAfterTheTableEnds)
+{
+	zone_ptr berlin(zoneinfo + "/Europe/Berlin");
+	ASSERT_NE(berlin.z, nullptr);
+	ASSERT_LT(berlin.z->trs[zif_ntrans(berlin.z) - 1], utc(2040, 1, 1));
+	const std::vector<offset_change> ch = zdump_changes(zoneinfo + "/Europe/Berlin", 2041);
+	EXPECT_EQ(zif_local_time(berlin.z, utc(2040, 7, 1)) - utc(2040, 7, 1), ref_offset(ch, utc(2040, 7, 1)));
+	EXPECT_EQ(zif_local_time(berlin.z, utc(2040, 7, 1)) - utc(2040, 7, 1), 7200);
+	EXPECT_EQ(zif_utc_time(berlin.z, utc(2040, 7, 1, 2)), utc(2040, 7, 1));
+}
+
+// ------------------------------------------- rules against the C library
+
+// The offset changes glibc's localtime_r gives under TZ=RULE in the years
+// [FROM, TO): scanned every half hour less a second, then each change found
+// to the second.
+std::vector<offset_change> glibc_changes(const std::string &rule, int from, int to)
+{
+	setenv("TZ", rule.c_str(), 1);
+	tzset();
+	auto off = [](int64_t t) {
+		const time_t tt = (time_t)t;
+		struct tm tm;
+		localtime_r(&tt, &tm);
+		return (int32_t)tm.tm_gmtoff;
+	};
+	std::vector<offset_change> ch;
+	const int64_t end = utc(to, 1, 1);
+	int64_t t = utc(from, 1, 1);
+	int32_t o = off(t);
+	for (int64_t next = t + 1799; next < end; t = next, next += 1799) {
+		const int32_t p = off(next);
+		if (p == o) {
+			continue;
+		}
+		int64_t lo = t, hi = next; // off(lo) == o, off(hi) != o
+		while (hi - lo > 1) {
+			const int64_t mid = lo + (hi - lo) / 2;
+			(off(mid) == o ? lo : hi) = mid;
+		}
+		ch.push_back({hi, o, off(hi)});
+		o = off(hi);
+		// a change back within the same half hour
+		if (o != p) {
+			next = hi;
+		}
+	}
+	unsetenv("TZ");
+	tzset();
+	return ch;
+}
+
+// A zone without transitions whose footer is RULE: the rule governs all
+// time (type 0 is never used).
+std::string footer_file(const std::string &rule)
+{
+	tzif f;
+	f.footer = rule;
+	return f.write();
+}
+
+// glibc's offset at the instant T under TZ=RULE.
+int32_t glibc_offset(const std::string &rule, int64_t t)
+{
+	setenv("TZ", rule.c_str(), 1);
+	tzset();
+	const time_t tt = (time_t)t;
+	struct tm tm;
+	localtime_r(&tt, &tm);
+	unsetenv("TZ");
+	tzset();
+	return (int32_t)tm.tm_gmtoff;
+}
+
+TEST(TzrawRule, FootersAgreeWithGlibcNearAndFar)
+{
+	// Forms zic never writes, and ones it does, read by the C library from
+	// TZ as the independent reference.
+	struct row {
+		const char *rule;
+		bool changes; // whether the offset ever changes
+	};
+	const row rows[] = {
+		{"EST5EDT,M3.2.0,M11.1.0", true},
+		{"<+0330>-3:30<+0430>,J79/24,J263/24", true},
+		{"<-03>3<-02>,M3.5.0/-2,M10.5.0/-1", true},
+		{"AAA3BBB,M3.2.0,M3.2.0", true},                  // start equals end: one standard hour
+		{"AAA3BBB3,M3.2.0,M3.2.0", false},                // ... with equal offsets
+		{"NZST-12NZDT,M9.5.0,M4.1.0/3", true},
+		{"XXX-1YYY,0/-167,365/167", false},               // DST longer than a year: always
+		{"XXX-1YYY,J60/-167,J300/167", true},             // extreme times
+		{"XXX-10YYY-10:30:15,J1/12,J365/3:59:59", true},  // seconds in offsets
+		{"<UTC+5>-5<UTC+6>-6,M1.1.0/12,M12.5.6/12", true},
+		{"ABC0DEF,59,60", true},                          // February 29 in leap years only
+		{"ABC0DEF,J59,J60", true},
+		{"GMT0BST,M3.5.0/1,M10.5.0", true},
+	};
+	// The C library takes rules to start in 1970, and the calendar repeats,
+	// weekdays and all, every 400 years: years far before and after are
+	// checked against the library's answers 400 * N years away.
+	constexpr int64_t cycle = 146097 * 86400LL;
+	const int windows[][3] = {{1970, 2040, 0}, {2096, 2104, 0}, {2396, 2404, 0}, {2000, 2006, -4}, {1990, 1996, -5},
+				  {2000, 2006, 200}};
+	for (const row &r : rows) {
+		const char *rule = r.rule;
+		zone_ptr z(open_bytes("footer", footer_file(rule)));
+		ASSERT_NE(z.z, nullptr) << rule;
+		for (const auto &w : windows) {
+			const int64_t shift = w[2] * cycle;
+			std::vector<offset_change> ch = glibc_changes(rule, w[0], w[1]);
+			for (offset_change &c : ch) {
+				c.at += shift;
+			}
+			EXPECT_EQ(ch.empty(), !r.changes) << rule;
+			check_changes(z.z, ch, rule);
+			// between the changes, and where there are none
+			for (int y = w[0]; y < w[1]; y++) {
+				for (unsigned m : {1U, 4U, 7U, 10U}) {
+					const int64_t t = utc(y, m, 1, 12);
+					ASSERT_EQ(zif_local_time(z.z, t + shift) - (t + shift), glibc_offset(rule, t)) << rule << " " << t;
+				}
+			}
+		}
+	}
+}
+
 // ------------------------------------------------------------- real zones
 
 TEST(TzrawSystem, NamedZonesAgreeWithZdump)
@@ -349,7 +683,7 @@ TEST(TzrawSystem, EveryCanonicalZoneAgreesWithZdump)
 		const std::string path = zoneinfo + "/" + name;
 		zone_ptr z(path);
 		ASSERT_NE(z.z, nullptr) << name;
-		check_against_zdump(z.z, path);
+		check_against_zdump(z.z, path, 2110);
 		zones++;
 	}
 	EXPECT_GT(zones, 200U);
@@ -641,6 +975,63 @@ size_t count_maps()
 	return n;
 }
 
+// DST all year in the form the TZif format defines for it: from January 1
+// at 00:00 to December 31 at 24:00 plus the DST shift.  (The C library
+// leaves DST for the hours between the new year in UTC and local time.)
+TEST(TzrawRule, DaylightTimeAllYear)
+{
+	for (const char *rule : {"EST5EDT4,0/0,J365/25", "<-03>3<-02>,0/0,J365/25", "XXX-1YYY,0/-167,365/167"}) {
+		zone_ptr z(open_bytes("all-year", footer_file(rule)));
+		ASSERT_NE(z.z, nullptr) << rule;
+		const int32_t dst = zif_local_time(z.z, utc(2024, 7, 1)) - utc(2024, 7, 1);
+		EXPECT_EQ(dst, glibc_offset(rule, utc(2024, 7, 1))) << rule;
+		for (int y : {1600, 1999, 2000, 2023, 2024, 2100, 2400, 9999}) {
+			for (int64_t d = -86400; d <= 86400; d += 1800) {
+				const int64_t t = utc(y, 1, 1) + d;
+				ASSERT_EQ(zif_local_time(z.z, t) - t, dst) << rule << " " << t;
+				ASSERT_EQ(zif_utc_time(z.z, t), t - dst) << rule << " " << t;
+			}
+		}
+		const zrng_t r = zif_find_zrng(z.z, 0);
+		EXPECT_EQ(r.prev, ZIF_OPEN_LOW);
+		EXPECT_EQ(r.next, ZIF_OPEN_HIGH);
+	}
+}
+
+// Changes that fall in another year in UTC than in local time, where the
+// C library takes the wrong year: zic's own table (fat, to 2037) is the
+// reference for the rule it writes.
+TEST(TzrawRule, ChangesAcrossTheNewYearFollowZicsTable)
+{
+	const std::string fat = scratch().zic("Rule/Spill", R"(Rule	Sp	1990	max	-	Jan	Sun>=1	0:00	1:00	-
+Rule	Sp	1990	max	-	Dec	lastSat	24:00	0	-
+Zone	Rule/Spill	5:00	Sp	+05/+06
+)");
+	const std::string bytes = slurp(fat);
+	const std::string footer = bytes.substr(bytes.rfind('\n', bytes.size() - 2) + 1);
+	ASSERT_EQ(footer, "<+05>-5<+06>,M1.1.0/0,M12.5.6/24\n");
+	zone_ptr table(fat);
+	zone_ptr rule(open_bytes("spill", footer_file(footer.substr(0, footer.size() - 1))));
+	ASSERT_NE(table.z, nullptr);
+	ASSERT_NE(rule.z, nullptr);
+	size_t checked = 0;
+	for (size_t i = 1; i + 1 < zif_ntrans(table.z); i++) {
+		const int64_t at = table.z->trs[i];
+		if (at < utc(1991, 1, 1)) {
+			continue;
+		}
+		for (int64_t t : {at - 1, at, at + 1}) {
+			ASSERT_EQ(zif_local_time(rule.z, t), zif_local_time(table.z, t)) << t;
+			ASSERT_EQ(zif_utc_time(rule.z, t), zif_utc_time(table.z, t)) << t;
+		}
+		// (zic's table skips the standard hour between a Saturday end and
+		// a Sunday start that the rule keeps, so only starts are compared)
+		EXPECT_EQ(zif_find_zrng(rule.z, at).prev, at);
+		checked++;
+	}
+	EXPECT_GT(checked, 80U);
+}
+
 TEST(TzrawBad, HostileFilesAreRefused)
 {
 	tzif good;
@@ -677,12 +1068,12 @@ TEST(TzrawBad, HostileFilesAreRefused)
 	for (const bad &c : cases) {
 		EXPECT_EQ(open_bytes("bad", c.bytes), nullptr) << c.what;
 	}
-	// Cut anywhere inside the data, the file is refused; with its data
-	// whole (only the footer cut) it opens.
+	// Cut anywhere, the file is refused, except where its data ends (no
+	// footer at all) and at its end.
 	const size_t data_end = bytes.size() - 2;
 	for (size_t len = 0; len <= bytes.size(); len++) {
 		zone_ptr z(open_bytes("cut", bytes.substr(0, len)));
-		EXPECT_EQ(z.z != nullptr, len >= data_end) << len;
+		EXPECT_EQ(z.z != nullptr, len == data_end || len == bytes.size()) << len;
 	}
 	// A directory, a FIFO (no writer: opening must not wait), nothing.
 	const std::string fifo = scratch().path("fifo");
@@ -694,6 +1085,185 @@ TEST(TzrawBad, HostileFilesAreRefused)
 	EXPECT_EQ(zif_open(""), nullptr);
 	EXPECT_EQ(count_entries("/proc/self/fd"), fds);
 	EXPECT_EQ(count_maps(), 0U);
+}
+
+// Transition times that go back are refused (the cache would answer the
+// same query in two ways); equal ones merge, the later one counting, as in
+// the tz reference code.
+TEST(TzrawBad, TransitionTimesMustNotDecrease)
+{
+	struct row {
+		const char *what;
+		std::vector<int64_t> times;
+		std::vector<uint8_t> idxs;
+		bool opens;
+		std::vector<int64_t> kept;
+		std::vector<uint8_t> kept_types;
+	};
+	const row rows[] = {
+		{"decreasing", {2000000000, 0, 1000000000}, {1, 0, 1}, false, {}, {}},
+		{"one step back", {0, 100, 99, 200}, {1, 2, 0, 1}, false, {}, {}},
+		{"equal: the later counts", {0, 100, 100, 200}, {1, 2, 0, 1}, true, {0, 100, 200}, {1, 0, 1}},
+		{"equal, then the same type merges", {0, 100, 100, 200}, {1, 0, 1, 0}, true, {0, 200}, {1, 0}},
+		{"three equal", {5, 5, 5}, {2, 0, 1}, true, {5}, {1}},
+		{"ascending", {-5, 0, 5}, {1, 2, 1}, true, {-5, 0, 5}, {1, 2, 1}},
+	};
+	for (const row &r : rows) {
+		for (char v : {'\0', '2'}) {
+			tzif f;
+			f.version = v;
+			f.offs = {0, 3600, 7200};
+			f.times = r.times;
+			f.idxs = r.idxs;
+			zone_ptr z(open_bytes("order", f.write()));
+			ASSERT_EQ(z.z != nullptr, r.opens) << r.what;
+			if (z.z == nullptr) {
+				continue;
+			}
+			EXPECT_EQ(std::vector<int64_t>(z.z->trs, z.z->trs + z.z->ntr), r.kept) << r.what;
+			EXPECT_EQ(std::vector<uint8_t>(z.z->tys, z.z->tys + z.z->ntr), r.kept_types) << r.what;
+		}
+	}
+	// The example that answered 3600, then 0 depending on the cache.
+	tzif f;
+	f.offs = {0, 3600};
+	f.times = {2000000000, 0, 1000000000};
+	f.idxs = {1, 0, 1};
+	EXPECT_EQ(open_bytes("back", f.write()), nullptr);
+}
+
+TEST(TzrawBad, OffsetsStrictlyWithinADay)
+{
+	for (int32_t off : {INT32_MIN, -86400, 86400, INT32_MAX, -86399, 86399, 0}) {
+		tzif f;
+		f.offs = {0, off};
+		f.times = {0};
+		f.idxs = {1};
+		zone_ptr z(open_bytes("offs", f.write()));
+		EXPECT_EQ(z.z != nullptr, off > -86400 && off < 86400) << off;
+		if (z.z != nullptr) {
+			EXPECT_EQ(zif_local_time(z.z, 10), 10 + off);
+		}
+	}
+}
+
+// Footers: a file with one transition, at 2000-01-01, to type 1 (+01, not
+// DST, "CET") and the footer given.
+std::string with_footer(const char *footer, size_t len)
+{
+	tzif f;
+	f.offs = {0, 3600, 7200};
+	f.dst = {0, 0, 1};
+	f.desig = {0, 4, 8};
+	f.chars = std::string("LMT\0CET\0CEST\0", 13);
+	f.times = {utc(2000, 1, 1)};
+	f.idxs = {1};
+	f.raw_footer = footer;
+	f.raw_len = len;
+	return f.write();
+}
+
+TEST(TzrawBad, FootersThatDoNotParseOrContradictAreRefused)
+{
+	struct row {
+		const char *footer;
+		bool opens;
+	};
+	const std::string long_name(256, 'A');
+	const row rows[] = {
+		{"", true},
+		{"\n\n", true},
+		{"\nCET-1CEST,M3.5.0,M10.5.0/3\n", true},
+		{"\nCET-1\n", true},
+		{"\nCET-1CEST-2,M3.5.0/2:00:00,M10.5.0/3:0:0\n", true},
+		{"\n<CET>-1<CEST>,M3.5.0,M10.5.0/3\n", true},
+		{"\nCET-01:00:00CEST,J60/-167,J300/167\n", true},
+		{"\nCET-1CEST,J1/-167,J365/167\n", false}, // no change in any year: DST for ever
+		{"\nCET-1CEST,0,365\n", true},
+		{"\nCET-1CEST,M1.1.0,M12.5.6\n", true},
+		// unterminated, cut, framed wrongly, trailing bytes
+		{"\n", false},
+		{"\nCET-1", false},
+		{"CET-1\n", false},
+		{"\nCET-1\n\n", false},
+		{"\nCET-1\nx", false},
+		{"\n\nCET-1\n", false},
+		{"\nCET-1 \n", false},
+		{"\nCET-1\r\n", false},
+		{"\nCET-1CEST,M3.5.0,M10.5.0/3x\n", false},
+		{"\nCET-1CEST,M3.5.0,M10.5.0/\n", false},
+		{"\nCET-1CEST,M3.5.0,\n", false},
+		{"\nCET-1CEST\n", false}, // DST without its rule
+		{"\nCET\n", false},
+		{"\n-1\n", false},
+		// names
+		{"\nCE-1\n", false},
+		{"\n<CE>-1\n", false},
+		{"\n<CET-1\n", false},
+		{"\n<CET>>-1\n", false},
+		{"\n<C_T>-1\n", false},
+		{"\nC1T-1\n", false},
+		// numbers past their ranges
+		{"\nCET-25\n", false},
+		{"\nCET-24\n", false},
+		{"\nCET-1:60\n", false},
+		{"\nCET-1:00:60\n", false},
+		{"\nCET-99999999999999999999\n", false},
+		{"\nCET-1CEST-24,M3.5.0,M10.5.0\n", false},
+		{"\nCET-1CEST,J0,J365\n", false},
+		{"\nCET-1CEST,J1,J366\n", false},
+		{"\nCET-1CEST,0,366\n", false},
+		{"\nCET-1CEST,M0.1.0,M10.5.0\n", false},
+		{"\nCET-1CEST,M13.1.0,M10.5.0\n", false},
+		{"\nCET-1CEST,M3.0.0,M10.5.0\n", false},
+		{"\nCET-1CEST,M3.6.0,M10.5.0\n", false},
+		{"\nCET-1CEST,M3.5.7,M10.5.0\n", false},
+		{"\nCET-1CEST,M3.5.0/168,M10.5.0\n", false},
+		{"\nCET-1CEST,M3.5.0/-168,M10.5.0\n", false},
+		{"\nCET-1CEST,M3.5.0/1:60,M10.5.0\n", false},
+		{"\nCET-1CEST,M3.5.0.1,M10.5.0\n", false},
+		// the rule contradicts the last transition's type: offset, DST
+		// flag, abbreviation
+		{"\nCET-2\n", false},
+		{"\nCEST-1\n", false},
+		{"\nCET-1CEST,J1/0,J365/24\n", false}, // DST on 2000-01-01
+		{"\nABC-1\n", false},
+	};
+	for (const row &r : rows) {
+		zone_ptr z(open_bytes("footer", with_footer(r.footer, std::strlen(r.footer))));
+		EXPECT_EQ(z.z != nullptr, r.opens) << r.footer;
+	}
+	// embedded NULs, over-long names, and a footer that is long but whole
+	const char nul[] = "\nCET\0-1\n";
+	EXPECT_EQ(open_bytes("footer", with_footer(nul, sizeof nul - 1)), nullptr);
+	const std::string too_long = "\n" + long_name + "-1CEST,M3.5.0,M10.5.0/3\n";
+	EXPECT_EQ(open_bytes("footer", with_footer(too_long.c_str(), too_long.size())), nullptr);
+	const std::string huge = "\n" + std::string(1 << 20, '<') + "\n";
+	EXPECT_EQ(open_bytes("footer", with_footer(huge.c_str(), huge.size())), nullptr);
+
+	// Every cut of a good footer is refused, save none at all and the whole.
+	const std::string good = with_footer("\nCET-1CEST,M3.5.0,M10.5.0/3\n", 28);
+	const size_t data_end = good.size() - 28;
+	for (size_t len = data_end; len <= good.size(); len++) {
+		zone_ptr z(open_bytes("cut-footer", good.substr(0, len)));
+		EXPECT_EQ(z.z != nullptr, len == data_end || len == good.size()) << len;
+	}
+}
+
+// A rule whose start and end fall together is read safely: DST all year
+// when the instants are equal, and the C library's answer otherwise.
+TEST(TzrawBad, RulesWhoseStartEqualsTheirEnd)
+{
+	for (const char *rule : {"AAA3BBB,M3.2.0,M3.2.0", "AAA3BBB3,M3.2.0,M3.2.0", "AAA3BBB,J60/2,J60/2",
+				 "AAA3BBB,J60/2,J60/1", "AAA-3BBB,0/0,0/0"}) {
+		zone_ptr z(open_bytes("same", footer_file(rule)));
+		ASSERT_NE(z.z, nullptr) << rule;
+		for (int64_t t = utc(2020, 1, 1); t < utc(2030, 1, 1); t += 86400 * 3 + 1237) {
+			ASSERT_EQ(zif_local_time(z.z, t) - t, glibc_offset(rule, t)) << rule << " " << t;
+			const zrng_t r = zif_find_zrng(z.z, t);
+			ASSERT_TRUE(r.prev <= t && t < r.next) << rule << " " << t;
+		}
+	}
 }
 
 TEST(TzrawBad, CorruptedRealFilesNeverMisbehave)

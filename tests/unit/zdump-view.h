@@ -61,13 +61,14 @@ struct offset_change {
 	int32_t after;  // offset from at on
 };
 
-// The offset changes of ZONE as the system's zdump -v reports them: it
-// prints each transition's instant less one second and the instant itself.
-inline std::vector<offset_change> zdump_changes(const std::string &zone)
+// The offset changes of ZONE from 1600 up to the start of LAST_YEAR as the
+// system's zdump -v reports them: it prints each transition's instant less
+// one second and the instant itself.
+inline std::vector<offset_change> zdump_changes(const std::string &zone, int last_year = 2110)
 {
 	static const char *const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
 					     "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-	std::istringstream lines(run(std::string(ZDUMP) + " -v -c 1600,2110 '" + zone + "'"));
+	std::istringstream lines(run(std::string(ZDUMP) + " -v -c 1600," + std::to_string(last_year) + " '" + zone + "'"));
 	struct sample {
 		int64_t t;
 		int32_t off;
