@@ -8,9 +8,11 @@
 #include <kalvo/date-core.h>
 #include <kalvo/date-text.h>
 #include <kalvo/dt-core.h>
+#include <kalvo/dt-io-zone.h>
 #include <kalvo/dt-io.h>
 #include <kalvo/dt-locale.h>
 #include <kalvo/dt-text.h>
+#include <kalvo/dt-zone.h>
 #include <kalvo/std-streams.h>
 #include "output.h"
 #include "sequence.h"
@@ -34,6 +36,11 @@ struct run {
 	const char *format = nullptr;
 	value_kind kind = value_kind::other;
 	dt_dttyp_t out_typ = DT_UNK;
+	// --from-zone and --zone; null is UTC
+	zif_t izone = nullptr;
+	zif_t ozone = nullptr;
+	// the values run on izone's wall clock and are moved to UTC to print
+	bool wall_values = false;
 };
 
 // A run that cannot move is refused with one message (unless --quiet).
@@ -94,9 +101,37 @@ bool read_durations(const char *text, dt_dtdur_t **durs, size_t *n)
 	return true;
 }
 
+// The current time on the wall clock of ZONE (null: UTC), a ymd datetime.
+dt_dt_t wall_now(zif_t zone)
+{
+	return stepgen::zone_free(dtz_enrichz(dt_dt_set_has_time(dt_datetime(DT_YMD), 1), zone));
+}
+
+// A special word read on the wall clock of ZONE: "now" its current time,
+// "time" its clock, "today", "yesterday" and "tomorrow" days of its date.
+dt_dt_t zone_special(dt_io_special_t code, zif_t zone)
+{
+	dt_dt_t now = wall_now(zone);
+	switch (code) {
+	case DT_IO_SPECIAL_NOW:
+		return now;
+	case DT_IO_SPECIAL_TIME:
+		return dt_dt_t{DT_HAS_TIME_BIT, now.t};
+	default:
+		break;
+	}
+	int days = code == DT_IO_SPECIAL_YESTERDAY ? -1 : code == DT_IO_SPECIAL_TOMORROW ? 1 : 0;
+	return dt_dt_t{dt_dadd(now.d & ~DT_HAS_TIME_BIT, dt_make_ddur(DT_DUR_DAYS, days)), 0U};
+}
+
+// Endpoints are read on the wall clock of --from-zone; they are moved to
+// UTC once the increment is known.
 dt_dt_t read_value(run &r, const char *text, bool *ok)
 {
-	dt_dt_t v = dt_io_strpdt(text, r.args.input_format_args, r.args.input_format_nargs, nullptr);
+	dt_io_special_t code = r.izone != nullptr ? dt_io_strpdt_special(text) : DT_IO_SPECIAL_NONE;
+	dt_dt_t v = code != DT_IO_SPECIAL_NONE
+		? zone_special(code, r.izone)
+		: dt_io_strpdt(text, r.args.input_format_args, r.args.input_format_nargs, nullptr);
 	*ok = valid_p(v);
 	if (!*ok) {
 		if (!r.quiet) {
@@ -162,12 +197,22 @@ bool read_endpoints(run &r)
 		}
 		switch (stepgen::kind_of(s.fst)) {
 		case value_kind::date:
+			if (r.izone != nullptr) {
+				// today in the zone
+				dt_dt_t today = zone_special(DT_IO_SPECIAL_TODAY, r.izone);
+				s.lst = dt_dtconv(dt_dt_typ(s.fst), today);
+				break;
+			}
 			s.lst = dt_dt_t{dt_date(static_cast<dt_dtyp_t>(dt_dt_typ(s.fst))), 0U};
 			break;
 		case value_kind::time:
-			s.lst = dt_dt_t{DT_HAS_TIME_BIT, dt_time() | 1U};
+			s.lst = dt_dt_t{DT_HAS_TIME_BIT, (r.izone != nullptr ? wall_now(r.izone).t : dt_time()) | 1U};
 			break;
 		case value_kind::datetime:
+			if (r.izone != nullptr) {
+				s.lst = dt_dtconv(dt_dt_typ(s.fst), wall_now(r.izone));
+				break;
+			}
 			s.lst = dt_dt_set_has_time(dt_datetime(dt_dt_typ(s.fst)), 1);
 			break;
 		case value_kind::other:
@@ -315,6 +360,40 @@ bool printable_endpoints(const run &r)
 	return bad == nullptr;
 }
 
+bool clock_steps_p(const dt_dtdur_t *durs, size_t n)
+{
+	for (size_t i = 0; i < n; i++) {
+		if (dt_dtdur_clock_unit_p(durs[i])) {
+			return true;
+		}
+	}
+	return false;
+}
+
+// With --from-zone, datetimes stepped in calendar units only run on the
+// zone's wall clock, which those steps keep, and are moved to UTC as they
+// are printed; with any step in clock units they run as UTC instants,
+// which such steps move exactly. An endpoint that carried its own offset
+// (or was an epoch count) is an instant already.
+void place_in_zone(run &r, bool fst_instant, bool lst_instant)
+{
+	sequence &s = r.seq;
+	const bool exact = clock_steps_p(s.ite, s.nite) || clock_steps_p(s.altite, s.naltite);
+	auto place = [&r, exact](dt_dt_t v, bool instant) {
+		if (exact) {
+			return stepgen::zone_free(instant ? v : dtz_forgetz(v, r.izone));
+		}
+		return stepgen::zone_free(instant ? dtz_enrichz(v, r.izone) : v);
+	};
+	s.fst = place(s.fst, fst_instant);
+	s.lst = place(s.lst, lst_instant);
+	if (exact) {
+		s.wall = r.izone;
+	} else {
+		r.wall_values = true;
+	}
+}
+
 // Set-up after the options: endpoints, defaults, direction and start.
 bool set_up(run &r, dt_dt_t *start)
 {
@@ -326,6 +405,9 @@ bool set_up(run &r, dt_dt_t *start)
 	if (!r.quiet && (fixed_up_p(s.fst) || fixed_up_p(s.lst))) {
 		r.status = 2;
 	}
+	auto instant = [](dt_dt_t v) { return dt_dt_zone_fixed(v) || dt_dt_sexy_p(v); };
+	const bool fst_instant = instant(s.fst);
+	const bool lst_instant = instant(s.lst);
 
 	value_kind read_kind = stepgen::kind_of(s.fst);
 	if (npos < 3 && (read_kind == value_kind::date || read_kind == value_kind::datetime)) {
@@ -361,6 +443,9 @@ bool set_up(run &r, dt_dt_t *start)
 			s.lst = l;
 		}
 	}
+	if (r.izone != nullptr && r.kind == value_kind::datetime) {
+		place_in_zone(r, fst_instant, lst_instant);
+	}
 	if (r.kind == value_kind::time && s.nite > 0 && zero_duration_p(s.ite[0])) {
 		s.ite[0] = default_time_increment(s.fst.t, s.lst.t);
 	}
@@ -376,11 +461,11 @@ bool set_up(run &r, dt_dt_t *start)
 	bool single = stepgen::order(s.fst, s.lst) == 0;
 	if (r.kind == value_kind::time) {
 		s.dir = dt_dtdur_neg_p(s.ite[0]) ? -1 : 1;
-		if (!single && stepgen::order(stepgen::add_durations(s.fst, s.ite, s.nite), s.fst) != s.dir) {
+		if (!single && stepgen::order(stepgen::add_durations(s.fst, s.ite, s.nite, s.wall), s.fst) != s.dir) {
 			s.dir = 0;
 		}
 	} else {
-		dt_dt_t trial = stepgen::skip_adjust(s, stepgen::add_durations(s.fst, s.ite, s.nite), s.dir);
+		dt_dt_t trial = stepgen::skip_adjust(s, stepgen::add_durations(s.fst, s.ite, s.nite, s.wall), s.dir);
 		int cmp = stepgen::order(trial, s.fst);
 		s.dir = stepgen::no_value_p(trial) ? increment_sign(s.ite, s.nite)
 			: cmp == 1 || cmp == -1 ? cmp
@@ -390,7 +475,7 @@ bool set_up(run &r, dt_dt_t *start)
 	if (s.dir == 0) {
 		return refuse_naught(r);
 	}
-	if (s.naltite > 0 && stepgen::order(stepgen::add_durations(s.fst, s.altite, s.naltite), s.fst) != s.dir) {
+	if (s.naltite > 0 && stepgen::order(stepgen::add_durations(s.fst, s.altite, s.naltite, s.wall), s.fst) != s.dir) {
 		if (!r.quiet) {
 			error("alternative increment must move in the direction of the sequence");
 		}
@@ -417,9 +502,14 @@ void print_sequence(run &r, dt_dt_t start)
 		r.status = 1;
 	};
 	// v in the output calendar, printed; false when it cannot be shown
-	auto print = [&r, &out](dt_dt_t v) {
+	// a clock without a date has no zone offset: it prints as it is
+	zif_t ozone = r.kind == value_kind::time ? nullptr : r.ozone;
+	auto print = [&r, &out, ozone](dt_dt_t v) {
 		dt_dt_t shown = dt_dt_typ(v) != r.out_typ ? dt_dtconv(r.out_typ, v) : v;
-		return out.put(shown, r.format) == 0 || printable_p(r, v);
+		if (r.wall_values) {
+			shown = dtz_forgetz(shown, r.izone);
+		}
+		return out.put(shown, r.format, ozone) == 0 || printable_p(r, v);
 	};
 
 	dt_dt_t v = stepgen::skip_adjust(s, start, s.dir);
@@ -455,7 +545,7 @@ void print_sequence(run &r, dt_dt_t start)
 			break;
 		}
 
-		dt_dt_t next = stepgen::add_durations(v, s.ite, s.nite);
+		dt_dt_t next = stepgen::add_durations(v, s.ite, s.nite, s.wall);
 		if (s.ss != 0 || s.naltite != 0) {
 			next = stepgen::skip_adjust(s, next, s.dir);
 		}
@@ -477,6 +567,18 @@ void print_sequence(run &r, dt_dt_t start)
 	}
 }
 
+// The zone named NAME (none: UTC, a null zone); false after a message
+// when it does not open.
+bool open_zone(const char *name, zif_t *zone)
+{
+	*zone = dt_io_zone(name);
+	if (name != nullptr && *zone == nullptr) {
+		error("cannot open zone `%s'", name);
+		return false;
+	}
+	return true;
+}
+
 // Options that set up the process before any value is read.
 bool apply_options(run &r)
 {
@@ -491,6 +593,9 @@ bool apply_options(run &r)
 	}
 	if (a.locale_arg != nullptr) {
 		setflocale(a.locale_arg);
+	}
+	if (!open_zone(a.from_zone_arg, &r.izone) || !open_zone(a.zone_arg, &r.ozone)) {
+		return false;
 	}
 	if (a.base_arg != nullptr) {
 		dt_set_base(dt_strpdt(a.base_arg, nullptr, nullptr));
@@ -525,6 +630,7 @@ bool apply_options(run &r)
 
 void clean_up(run &r)
 {
+	dt_io_clear_zones();
 	if (r.seq.flags & 1U) {
 		std::free(r.seq.ite);
 	}

@@ -6,19 +6,20 @@
 #include <cstdio>
 
 #include <kalvo/dt-text.h>
+#include <kalvo/dt-zone.h>
 #include <kalvo/std-streams.h>
 
 namespace stepgen {
 
 output::output() : per_line_(isatty(STDOUT_FILENO) != 0) {}
 
-int output::put(dt_dt_t v, const char *fmt)
+int output::put(dt_dt_t v, const char *fmt, zif_t zone)
 {
 	if (capacity - len_ < line_max && !flush()) {
 		// nothing more reaches the output; the caller stops on failed()
 		return 0;
 	}
-	v = dt_dt_set_zdiff(dt_dt_set_zdiff_neg(v, 0), 0);
+	v = zone != nullptr ? dtz_enrichz(v, zone) : dt_dt_set_zdiff(dt_dt_set_zdiff_neg(v, 0), 0);
 	char *line = buf_ + len_;
 	size_t n = dt_strfdt(line, line_max - 1, fmt, v);
 	if (n == 0) {

@@ -8,6 +8,7 @@
 #include <cstddef>
 
 #include <kalvo/dt-core.h>
+#include <kalvo/tzraw.h>
 
 namespace stepgen {
 
@@ -17,10 +18,10 @@ public:
 	output(const output &) = delete;
 	output &operator=(const output &) = delete;
 
-	// Appends V (UTC, printed without a zone) by FMT (null: the default
-	// format of its kind) and a line end, as dt_io_write prints it: -1 when
-	// V formats to nothing (and nothing is appended), else 0.
-	int put(dt_dt_t v, const char *fmt);
+	// Appends V (UTC) in ZONE (null: UTC) by FMT (null: the default format
+	// of its kind) and a line end, as dt_io_write prints it: -1 when V
+	// formats to nothing (and nothing is appended), else 0.
+	int put(dt_dt_t v, const char *fmt, zif_t zone);
 	// Writes everything collected: false (after the report) when a write
 	// failed, now or before.
 	bool flush();

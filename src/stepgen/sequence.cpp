@@ -1,6 +1,7 @@
 #include "sequence.h"
 
 #include <kalvo/date-core.h>
+#include <kalvo/dt-zone.h>
 
 namespace stepgen {
 
@@ -10,9 +11,16 @@ constexpr int64_t ns_per_day = int64_t{86400} * 1000000000;
 
 // The weekday is that of the day printed: a month step keeps the day
 // unclamped (2015-02-30 stands for 2015-02-28), so it is fixed up first.
+// With a wall zone, the weekday is that of the day in the zone.
 bool skipped(const sequence &s, dt_dt_t v)
 {
-	return s.ss != 0 && ((s.ss >> dt_get_wday(dt_fixup(v).d)) & 1U) != 0;
+	if (s.ss == 0) {
+		return false;
+	}
+	if (s.wall != nullptr) {
+		v = dtz_enrichz(v, s.wall);
+	}
+	return ((s.ss >> dt_get_wday(dt_fixup(v).d)) & 1U) != 0;
 }
 
 // The day counter of a bare time: the signed 32-bit date payload.
@@ -34,9 +42,9 @@ int64_t time_position(dt_dt_t v)
 
 // v plus one step whose result must move in direction dir; a step that does
 // not leaves the loops below, and the main loop reports it.
-bool advance(int dir, dt_dt_t *v, const dt_dtdur_t *durs, size_t n)
+bool advance(const sequence &s, int dir, dt_dt_t *v, const dt_dtdur_t *durs, size_t n)
 {
-	dt_dt_t next = add_durations(*v, durs, n);
+	dt_dt_t next = add_durations(*v, durs, n, s.wall);
 	bool moved = order(next, *v) == dir;
 	*v = next;
 	return moved;
@@ -62,10 +70,20 @@ value_kind kind_of(dt_dt_t v)
 	return typ == DT_UNK ? value_kind::time : value_kind::datetime;
 }
 
-dt_dt_t add_durations(dt_dt_t v, const dt_dtdur_t *durs, size_t n)
+dt_dt_t zone_free(dt_dt_t v)
+{
+	return dt_dt_set_zdiff(dt_dt_set_zdiff_neg(dt_dt_set_zone_fixed(v, 0), 0), 0);
+}
+
+dt_dt_t add_durations(dt_dt_t v, const dt_dtdur_t *durs, size_t n, zif_t wall)
 {
 	bool bare = kind_of(v) == value_kind::time;
 	for (size_t i = 0; i < n; i++) {
+		if (wall != nullptr && !bare && !dt_dtdur_clock_unit_p(durs[i])) {
+			dt_dt_t local = dt_dtadd(zone_free(dtz_enrichz(v, wall)), durs[i]);
+			v = zone_free(dtz_forgetz(local, wall));
+			continue;
+		}
 		v = dt_dtadd(v, durs[i]);
 		if (bare) {
 			// move the clock's day carry into the day counter
@@ -116,14 +134,14 @@ dt_dt_t skip_adjust(const sequence &s, dt_dt_t v, int step_dir)
 	}
 	if (s.naltite > 0) {
 		// the alternative increment is added at least once
-		while (advance(s.dir, &v, s.altite, s.naltite) && skipped(s, v) && in_range(s, v)) {
+		while (advance(s, s.dir, &v, s.altite, s.naltite) && skipped(s, v) && in_range(s, v)) {
 		}
 		return v;
 	}
 	if (s.nite == 0 || s.ss == 0) {
 		return v;
 	}
-	while (skipped(s, v) && in_range(s, v) && advance(step_dir, &v, s.ite, s.nite)) {
+	while (skipped(s, v) && in_range(s, v) && advance(s, step_dir, &v, s.ite, s.nite)) {
 	}
 	return v;
 }
@@ -198,10 +216,12 @@ wide fixed_step(const sequence &s, dt_dt_t v)
 		wide len;
 		switch (dt_dtdur_unit(dur)) {
 		case DT_DUR_DAYS:
-			len = ns_per_day;
-			break;
 		case DT_DUR_WEEKS:
-			len = 7 * ns_per_day;
+			if (s.wall != nullptr) {
+				// a day of the wall clock is not always 24 hours
+				return 0;
+			}
+			len = dt_dtdur_unit(dur) == DT_DUR_DAYS ? ns_per_day : 7 * ns_per_day;
 			break;
 		case DT_DUR_HOURS:
 			len = int64_t{3600} * 1000000000;
@@ -285,6 +305,10 @@ bool back_by_arithmetic(const sequence &s, dt_dt_t l, dt_dt_t *res, bool *exact)
 	auto at = [&](wide i) { return lx - dir * i * step; };
 	// the walk applies no skips to the value found without them
 	const bool skips = s.ss != 0 && kind_of(l) != value_kind::time;
+	if (skips && s.wall != nullptr) {
+		// the skipped days are those of the wall clock: walked
+		return false;
+	}
 	if (skips) {
 		auto skipped_day = [&s](wide x) {
 			dt_date_t day = dt_make_date(DT_DAISY, static_cast<uint32_t>(floor_div(x, ns_per_day)));
@@ -341,7 +365,7 @@ dt_dt_t start_from_last(sequence &s)
 		// walk back while each step moves back and stays in range (from
 		// the value found by arithmetic, one step that leaves the range)
 		for (dt_dt_t prev = v;; prev = v) {
-			v = skip_adjust(s, add_durations(prev, s.ite, s.nite), -s.dir);
+			v = skip_adjust(s, add_durations(prev, s.ite, s.nite, s.wall), -s.dir);
 			if (!in_range(s, v) || order(v, prev) != -s.dir) {
 				v = prev;
 				break;

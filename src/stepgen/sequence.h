@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include <kalvo/dt-core.h>
+#include <kalvo/tzraw.h>
 
 namespace stepgen {
 
@@ -34,11 +35,21 @@ struct sequence {
 	int dir = 0;
 	// bit 0: ite was allocated by the program
 	unsigned flags = 0;
+	// the zone whose wall clock steps in calendar units keep and whose
+	// days --skip names, while the values themselves are UTC instants
+	// (steps in clock units are exact); null when values are wall clocks
+	zif_t wall = nullptr;
 };
 
 // v plus each of the n durations in turn. A bare time counts the days its
-// clock wraps in its date payload (the day counter), starting at 0.
-dt_dt_t add_durations(dt_dt_t v, const dt_dtdur_t *durs, size_t n);
+// clock wraps in its date payload (the day counter), starting at 0. With a
+// WALL zone v is a UTC instant: durations in clock units move it as they
+// are, the others move its wall clock in WALL, which is then read back as
+// the zone reader resolves it.
+dt_dt_t add_durations(dt_dt_t v, const dt_dtdur_t *durs, size_t n, zif_t wall = nullptr);
+
+// v without a zone offset recorded.
+dt_dt_t zone_free(dt_dt_t v);
 
 // a before, at or after b in the sequence's own order: dates and datetimes
 // as the library orders them, bare times by day counter, then clock.
