@@ -13,7 +13,9 @@
 # that tests/cli runs against the program. The environment variables the
 # program reads, in <program>.environment beside the usage text, make the
 # page's ENVIRONMENT section. USAGE gives a usage text that only documents a
-# program without a generated parser (no --help or --version).
+# program without a generated parser (no --help or --version). The
+# program's bash, zsh and fish completions come from the same stream
+# (kalvo_add_completions).
 find_program(M4_EXECUTABLE m4 REQUIRED)
 set(KALVO_RUN_TO_FILE ${CMAKE_CURRENT_LIST_DIR}/run-to-file.cmake)
 set(KALVO_MAN_DIR ${PROJECT_BINARY_DIR}/man/man1)
@@ -129,4 +131,51 @@ function(kalvo_add_manpage target)
   install(FILES ${page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   set_property(GLOBAL APPEND PROPERTY KALVO_MANPAGES ${page})
   set_property(GLOBAL APPEND PROPERTY KALVO_EXAMPLE_CASES ${name}=${cases})
+  kalvo_add_completions(${target} ${name} ${stream} ${extra})
+endfunction()
+
+# The encoding names the library reads as formats, from its table of them
+# (the entries of encoding 0 are no encodings).
+file(STRINGS ${PROJECT_SOURCE_DIR}/lib/date-text.cpp KALVO_ENCODING_LINES REGEX "\\{\"[a-z]+\", DT_")
+string(REGEX MATCHALL "\\{\"[a-z]+\", DT_" KALVO_ENCODINGS "${KALVO_ENCODING_LINES}")
+list(TRANSFORM KALVO_ENCODINGS REPLACE "^\\{\"([a-z]+)\".*" "\\1")
+list(JOIN KALVO_ENCODINGS " " KALVO_ENCODINGS)
+set(KALVO_COMPLETION_DIR ${PROJECT_BINARY_DIR}/completions)
+
+# kalvo_add_completions(<target> <program> <stream> [m4 defines...]): the
+# program's completion scripts for bash, zsh and fish from its clopt stream
+# with src/clopt/completion-<shell>.m4, installed where each shell looks.
+function(kalvo_add_completions target name stream)
+  set(extra)
+  if("--define=MAN_NO_AUTO_OPTIONS" IN_LIST ARGN)
+    set(extra --define=COMPL_NO_AUTO_OPTIONS)
+  endif()
+  set(src ${PROJECT_SOURCE_DIR}/src/clopt)
+  set(m4 ${M4_EXECUTABLE} --prefix-builtins -I ${src} --define=CLOPT_PROG=${name} --define=CLOPT_STREAM=${stream}
+         --define=COMPL_ZONEINFO_DIR=${KALVO_ZONEINFO_DIR} --define=COMPL_ZONEMAP_DIR=${KALVO_ZONEMAP_DIR}
+         "--define=COMPL_ENCODINGS=${KALVO_ENCODINGS}" ${extra})
+  set(outputs)
+  foreach(shell bash zsh fish)
+    set(dir ${KALVO_COMPLETION_DIR}/${shell})
+    if(shell STREQUAL bash)
+      set(file ${dir}/${name})
+      set(dest ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
+    elseif(shell STREQUAL zsh)
+      set(file ${dir}/_${name})
+      set(dest ${CMAKE_INSTALL_DATADIR}/zsh/site-functions)
+    else()
+      set(file ${dir}/${name}.fish)
+      set(dest ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d)
+    endif()
+    file(MAKE_DIRECTORY ${dir})
+    add_custom_command(OUTPUT ${file}
+      COMMAND ${CMAKE_COMMAND} -DOUTPUT=${file} -P ${KALVO_RUN_TO_FILE} -- ${m4} ${src}/completion-${shell}.m4
+      DEPENDS ${stream} ${src}/completion-${shell}.m4 ${src}/completion-common.m4 ${KALVO_RUN_TO_FILE}
+      COMMENT "m4 ${shell} completion of ${name}"
+      VERBATIM)
+    install(FILES ${file} DESTINATION ${dest})
+    list(APPEND outputs ${file})
+  endforeach()
+  add_custom_target(${target}_completions ALL DEPENDS ${outputs})
+  set_property(GLOBAL APPEND PROPERTY KALVO_COMPLETION_PROGRAMS ${name})
 endfunction()
