@@ -16,10 +16,72 @@
 # program without a generated parser (no --help or --version). The
 # program's bash, zsh and fish completions come from the same stream
 # (kalvo_add_completions).
+#
+# kalvo_add_manual(<name> SECTION <section> BODY <roff-file> [EXAMPLES <file>])
+#
+# Makes <name>.<section>, a page that documents no program, from a text
+# written in man(7) roff (from its NAME section on) and the examples file,
+# with the same template, and installs it. Its examples run as cases too.
+#
+# Every page ends with SEE ALSO, naming all other pages of the suite: the
+# list is written when the whole project has been configured.
 find_program(M4_EXECUTABLE m4 REQUIRED)
 set(KALVO_RUN_TO_FILE ${CMAKE_CURRENT_LIST_DIR}/run-to-file.cmake)
-set(KALVO_MAN_DIR ${PROJECT_BINARY_DIR}/man/man1)
+set(KALVO_MAN_ROOT ${PROJECT_BINARY_DIR}/man)
+
+set(KALVO_SEE_ALSO ${KALVO_MAN_ROOT}/see-also.m4)
 string(TIMESTAMP KALVO_MAN_DATE "%Y-%m-%d" UTC)
+
+# The suite's pages, by section and then name, as page([NAME], [SECTION])
+# calls for the template; rewritten only when the set of pages changes.
+function(kalvo_write_see_also)
+  get_property(entries GLOBAL PROPERTY KALVO_MAN_ENTRIES)
+  list(SORT entries)
+  set(text "# The manual pages of the suite, listed under SEE ALSO.\n")
+  foreach(entry IN LISTS entries)
+    string(REPLACE " " ";" entry "${entry}")
+    list(GET entry 0 section)
+    list(GET entry 1 name)
+    string(APPEND text "page([${name}], [${section}])\n")
+  endforeach()
+  file(CONFIGURE OUTPUT ${KALVO_SEE_ALSO} CONTENT "${text}" @ONLY)
+endfunction()
+get_property(see_also_deferred GLOBAL PROPERTY KALVO_SEE_ALSO_DEFERRED)
+if(NOT see_also_deferred)
+  set_property(GLOBAL PROPERTY KALVO_SEE_ALSO_DEFERRED TRUE)
+  cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL kalvo_write_see_also)
+endif()
+
+# kalvo_man_rules(<name> <section> <target> <m4-arguments> <depends>): the
+# rules that make page <name>.<section> and its example cases, and install it.
+function(kalvo_man_rules name section target m4args depends)
+  set(template ${PROJECT_SOURCE_DIR}/src/clopt/manpage.m4)
+  set(dir ${KALVO_MAN_ROOT}/man${section})
+  set(page ${dir}/${name}.${section})
+  set(cases ${CMAKE_CURRENT_BINARY_DIR}/generated/${name}-examples.cases)
+  set(m4 ${M4_EXECUTABLE} --prefix-builtins --define=CLOPT_PROG=${name} --define=MAN_SECTION=${section}
+         "--define=MAN_SOURCE=kalvo ${PROJECT_VERSION}" --define=MAN_DATE=${KALVO_MAN_DATE}
+         --define=MAN_BUGREPORT=${KALVO_BUGREPORT} --define=MAN_SEE_ALSO=${KALVO_SEE_ALSO} ${m4args})
+  list(APPEND depends ${template} ${KALVO_RUN_TO_FILE} ${KALVO_SEE_ALSO})
+
+  file(MAKE_DIRECTORY ${dir} ${CMAKE_CURRENT_BINARY_DIR}/generated)
+  add_custom_command(OUTPUT ${page}
+    COMMAND ${CMAKE_COMMAND} -DOUTPUT=${page} -P ${KALVO_RUN_TO_FILE} -- ${m4} ${template}
+    DEPENDS ${depends}
+    COMMENT "m4 ${name}.${section}"
+    VERBATIM)
+  add_custom_command(OUTPUT ${cases}
+    COMMAND ${CMAKE_COMMAND} -DOUTPUT=${cases} -P ${KALVO_RUN_TO_FILE} -- ${m4} --define=MAN_CASES ${template}
+    DEPENDS ${depends}
+    COMMENT "m4 ${name}-examples.cases"
+    VERBATIM)
+  # A target of its own: clopt's page needs clopt built first.
+  add_custom_target(${target} ALL DEPENDS ${page} ${cases})
+  install(FILES ${page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section})
+  set_property(GLOBAL APPEND PROPERTY KALVO_MANPAGES ${page})
+  set_property(GLOBAL APPEND PROPERTY KALVO_MAN_ENTRIES "${section} ${name}")
+  set_property(GLOBAL APPEND PROPERTY KALVO_EXAMPLE_CASES ${name}=${cases})
+endfunction()
 
 # The clopt that runs at build time: this build's own, or a host build's
 # when cross-compiling (cmake/KalvoHostTools.cmake sets these first).
@@ -96,13 +158,10 @@ function(kalvo_add_manpage target)
   set_property(GLOBAL PROPERTY KALVO_MANPAGE_${name} TRUE)
   kalvo_clopt_stream(${name} ${usage} stream)
 
-  set(template ${PROJECT_SOURCE_DIR}/src/clopt/manpage.m4)
-  set(page ${KALVO_MAN_DIR}/${name}.1)
-  set(cases ${CMAKE_CURRENT_BINARY_DIR}/generated/${name}-examples.cases)
   get_filename_component(usage_dir ${usage} DIRECTORY)
   set(examples ${usage_dir}/${name}.examples)
   set(environment ${usage_dir}/${name}.environment)
-  set(depends ${stream} ${template} ${KALVO_RUN_TO_FILE})
+  set(depends ${stream})
   if(EXISTS ${examples})
     list(APPEND extra --define=MAN_EXAMPLES=${examples})
     list(APPEND depends ${examples})
@@ -111,26 +170,7 @@ function(kalvo_add_manpage target)
     list(APPEND extra --define=MAN_ENVIRONMENT=${environment})
     list(APPEND depends ${environment})
   endif()
-  set(m4 ${M4_EXECUTABLE} --prefix-builtins --define=CLOPT_PROG=${name} --define=CLOPT_STREAM=${stream}
-         "--define=MAN_SOURCE=kalvo ${PROJECT_VERSION}" --define=MAN_DATE=${KALVO_MAN_DATE}
-         --define=MAN_BUGREPORT=${KALVO_BUGREPORT} ${extra})
-
-  file(MAKE_DIRECTORY ${KALVO_MAN_DIR})
-  add_custom_command(OUTPUT ${page}
-    COMMAND ${CMAKE_COMMAND} -DOUTPUT=${page} -P ${KALVO_RUN_TO_FILE} -- ${m4} ${template}
-    DEPENDS ${depends}
-    COMMENT "m4 ${name}.1"
-    VERBATIM)
-  add_custom_command(OUTPUT ${cases}
-    COMMAND ${CMAKE_COMMAND} -DOUTPUT=${cases} -P ${KALVO_RUN_TO_FILE} -- ${m4} --define=MAN_CASES ${template}
-    DEPENDS ${depends}
-    COMMENT "m4 ${name}-examples.cases"
-    VERBATIM)
-  # A target of its own: clopt's page needs clopt built first.
-  add_custom_target(${target}_manpage ALL DEPENDS ${page} ${cases})
-  install(FILES ${page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-  set_property(GLOBAL APPEND PROPERTY KALVO_MANPAGES ${page})
-  set_property(GLOBAL APPEND PROPERTY KALVO_EXAMPLE_CASES ${name}=${cases})
+  kalvo_man_rules(${name} 1 ${target}_manpage "--define=CLOPT_STREAM=${stream};${extra}" "${depends}")
   kalvo_add_completions(${target} ${name} ${stream} ${extra})
 endfunction()
 
@@ -178,4 +218,18 @@ function(kalvo_add_completions target name stream)
   endforeach()
   add_custom_target(${target}_completions ALL DEPENDS ${outputs})
   set_property(GLOBAL APPEND PROPERTY KALVO_COMPLETION_PROGRAMS ${name})
+endfunction()
+
+function(kalvo_add_manual name)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "SECTION;BODY;EXAMPLES" "")
+  if(NOT arg_SECTION OR NOT arg_BODY)
+    message(FATAL_ERROR "kalvo_add_manual(${name}) needs SECTION and BODY")
+  endif()
+  set(extra --define=MAN_BODY=${arg_BODY})
+  set(depends ${arg_BODY})
+  if(arg_EXAMPLES)
+    list(APPEND extra --define=MAN_EXAMPLES=${arg_EXAMPLES})
+    list(APPEND depends ${arg_EXAMPLES})
+  endif()
+  kalvo_man_rules(${name} ${arg_SECTION} ${name}_manpage "${extra}" "${depends}")
 endfunction()

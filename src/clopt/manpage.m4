@@ -7,14 +7,24 @@ m4_divert(-1)
 #      --define=MAN_SOURCE="kalvo 1.0" --define=MAN_DATE=2024-01-01 \
 #      --define=MAN_BUGREPORT=URL [--define=MAN_EXAMPLES=name.examples] \
 #      [--define=MAN_ENVIRONMENT=name.environment] \
+#      [--define=MAN_SEE_ALSO=see-also.m4] \
 #      [--define=MAN_NO_AUTO_OPTIONS] manpage.m4 > name.1
+#
+#   m4 --prefix-builtins --define=CLOPT_PROG=name --define=MAN_SECTION=7 \
+#      --define=MAN_BODY=name.7.roff ... manpage.m4 > name.7
 #
 # MAN_EXAMPLES names a file of example(WHAT, COMMAND, OUTPUT[, INPUT]) calls
 # (see examples.m4) shown in the EXAMPLES section; MAN_ENVIRONMENT a file of
 # variable(NAME, TEXT) calls, the environment variables the program reads,
-# shown in the ENVIRONMENT section. MAN_NO_AUTO_OPTIONS
+# shown in the ENVIRONMENT section; MAN_SEE_ALSO a file of page(NAME,
+# SECTION) calls, the manual pages of the suite in the order the SEE ALSO
+# section lists them (the page itself is left out). MAN_NO_AUTO_OPTIONS
 # leaves out the --help and --version options that every usage text gets,
 # for a program whose usage text only documents it.
+#
+# A page that documents no program (MAN_SECTION other than 1) has no usage
+# text: MAN_BODY names its text, man(7) roff from its NAME section on,
+# copied as it is between the title line and the EXAMPLES section.
 #
 # The stream is first recorded in macros (usages, their texts and options,
 # the last description of an option winning as in the parser), then the
@@ -80,12 +90,22 @@ m4_define([man_nenv], [0])
 m4_define([variable],
 [clopt_put([man_env_]man_nenv[_name], [$1])clopt_put([man_env_]man_nenv[_text], [$2])clopt_incr([man_nenv])])
 
-m4_changequote()m4_include(CLOPT_STREAM)m4_dnl
+# page(NAME, SECTION) in the see-also file: the other pages of the suite.
+m4_define([man_nsee], [0])
+m4_define([page],
+[m4_ifelse([$1], m4_defn([CLOPT_PROG]), [],
+[clopt_put([man_see_]man_nsee[_name], [$1])clopt_put([man_see_]man_nsee[_section], [$2])clopt_incr([man_nsee])])])
+
+m4_ifdef([MAN_SECTION], [], [m4_define([MAN_SECTION], [1])])
+# The stream sets the quotes [ ] again itself.
+m4_ifdef([CLOPT_STREAM], [m4_changequote()m4_include(CLOPT_STREAM)])m4_dnl
 m4_divert(-1)
 m4_ifdef([MAN_EXAMPLES], [m4_changecom([#])m4_include(MAN_EXAMPLES)])
 m4_ifdef([MAN_ENVIRONMENT], [m4_changecom([#])m4_include(MAN_ENVIRONMENT)])
+m4_ifdef([MAN_SEE_ALSO], [m4_changecom([#])m4_include(MAN_SEE_ALSO)])
 m4_undefine([example])
 m4_undefine([variable])
+m4_undefine([page])
 m4_undefine([changequote])
 m4_undefine([divert])
 m4_undefine([changecom])
@@ -197,6 +217,13 @@ m4_define(<@man_variable@>,
 man_text(m4_defn(<@man_env_$1_text@>))
 @>)
 
+# SEE ALSO entry i: the page's name and section, a comma after all but
+# the last.
+m4_define(<@man_see@>,
+<@.BR man_name(m4_defn(<@man_see_$1_name@>)) (m4_defn(<@man_see_$1_section@>))m4_dnl
+m4_ifelse(m4_incr(<@$1@>), man_nsee, <@@>, <@ ,@>)
+@>)
+
 # Example i as a case of the command-line test runner (tests/cli), so the
 # examples are checked against the programs.
 m4_define(<@man_case@>,
@@ -211,7 +238,17 @@ m4_define(<@man_oneline@>, <@m4_patsubst(<@<@$1@>@>, <@
 m4_define(<@man_lines@>, <@m4_patsubst(<@<@$2@>@>, <@^@>, <@$1@>)@>)
 
 m4_define(<@man_page@>, <@m4_dnl
-.TH m4_translit(m4_defn(<@CLOPT_PROG@>), a-z, A-Z) 1 "m4_defn(<@MAN_DATE@>)" "m4_defn(<@MAN_SOURCE@>)" "kalvo manual"
+.TH m4_translit(m4_defn(<@CLOPT_PROG@>), a-z, A-Z) m4_defn(<@MAN_SECTION@>) "m4_defn(<@MAN_DATE@>)" "m4_defn(<@MAN_SOURCE@>)" "kalvo manual"
+m4_ifdef(<@MAN_BODY@>, <@m4_undivert(m4_defn(<@MAN_BODY@>))@>, <@man_program()@>)m4_dnl
+m4_ifelse(man_nex, 0, <@@>, <@man_section(<@EXAMPLES@>)man_each(<@man_example@>, 0, man_nex)@>)m4_dnl
+m4_ifelse(man_nsee, 0, <@@>, <@.SH "SEE ALSO"
+man_each(<@man_see@>, 0, man_nsee)@>)m4_dnl
+.SH "REPORTING BUGS"
+Report bugs to man_text(m4_defn(<@MAN_BUGREPORT@>)).
+@>)
+
+# The sections of a program's page between the title line and EXAMPLES.
+m4_define(<@man_program@>, <@m4_dnl
 .SH NAME
 CLOPT_PROG \- man_summary
 .SH SYNOPSIS
@@ -223,9 +260,6 @@ man_each(<@man_command@>, 1, clopt_nu)@>)m4_dnl
 m4_ifelse(clopt_nopt_0, 0, <@@>, <@.SH OPTIONS
 man_options(0)@>)m4_dnl
 m4_ifelse(man_nenv, 0, <@@>, <@man_section(<@ENVIRONMENT@>)man_each(<@man_variable@>, 0, man_nenv)@>)m4_dnl
-m4_ifelse(man_nex, 0, <@@>, <@man_section(<@EXAMPLES@>)man_each(<@man_example@>, 0, man_nex)@>)m4_dnl
-.SH "REPORTING BUGS"
-Report bugs to man_text(m4_defn(<@MAN_BUGREPORT@>)).
 @>)
 
 m4_divert(0)m4_dnl

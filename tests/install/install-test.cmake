@@ -28,7 +28,7 @@ run("cmake --install" ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix}
 
 foreach(file ${LIBDIR}/libcorelib.a ${LIBDIR}/libcorelib.so include/kalvo/date-core.h
              ${LIBDIR}/pkgconfig/kalvo.pc ${LIBDIR}/cmake/kalvo/kalvoConfig.cmake
-             bin/stepgen share/man/man1/stepgen.1
+             bin/stepgen share/man/man1/stepgen.1 share/man/man7/kalvo-formats.7
              share/bash-completion/completions/stepgen share/bash-completion/completions/zonedex
              share/zsh/site-functions/_snapto share/zsh/site-functions/_tzdump
              share/fish/vendor_completions.d/clopt.fish share/fish/vendor_completions.d/whenq.fish)

@@ -1,6 +1,8 @@
 # cmake -DPAGE=<page> -DGROFF=<groff> [-DMANDOC=<mandoc>] -P lint-manpage.cmake
 # Fails when the formatters warn about the manual page in any way (as man -l
-# would show it) or when the page has no EXAMPLES section (unless NO_EXAMPLES).
+# would show it), when the page has no EXAMPLES section (unless NO_EXAMPLES),
+# or when its SEE ALSO section is missing or names a page that was not made
+# beside it (unless NO_SEE_ALSO).
 execute_process(COMMAND ${GROFF} -ww -mandoc -z ${PAGE}
   RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT status EQUAL 0 OR NOT "${out}${err}" STREQUAL "")
@@ -17,3 +19,29 @@ file(STRINGS ${PAGE} examples REGEX "^\\.SH EXAMPLES$")
 if(NOT examples AND NOT NO_EXAMPLES)
   message(FATAL_ERROR "${PAGE} has no EXAMPLES section (add an examples file beside the usage text)")
 endif()
+
+if(NO_SEE_ALSO)
+  return()
+endif()
+file(READ ${PAGE} text)
+string(FIND "${text}" "\n.SH \"SEE ALSO\"\n" at)
+if(at EQUAL -1)
+  message(FATAL_ERROR "${PAGE} has no SEE ALSO section")
+endif()
+string(SUBSTRING "${text}" ${at} -1 text)
+string(REGEX MATCHALL "\n\\.BR [^ \n]+ \\([0-9]\\)" refs "${text}")
+if(NOT refs)
+  message(FATAL_ERROR "the SEE ALSO section of ${PAGE} names no page")
+endif()
+get_filename_component(root ${PAGE} DIRECTORY)
+get_filename_component(root ${root} DIRECTORY)
+get_filename_component(self ${PAGE} NAME)
+foreach(ref IN LISTS refs)
+  string(REGEX REPLACE "^\n\\.BR ([^ ]+) \\(([0-9])\\)$" "\\1;\\2" ref "${ref}")
+  list(GET ref 0 name)
+  list(GET ref 1 section)
+  string(REPLACE "\\-" "-" name "${name}")
+  if(NOT EXISTS ${root}/man${section}/${name}.${section} OR "${name}.${section}" STREQUAL self)
+    message(FATAL_ERROR "${PAGE} refers to ${name}(${section}), which is not another page of the suite")
+  endif()
+endforeach()
