@@ -576,6 +576,87 @@ dt_dt_t round_one(dt_dt_t d, dt_dtdur_t dur, bool next)
 	return d;
 }
 
+bool valid_p(dt_dt_t d)
+{
+	return (d.d & 0x1FU) != 0U;
+}
+
+// A span of time: whole seconds and nanoseconds (0 to 999,999,999).
+struct span {
+	int64_t s;
+	int64_t ns;
+};
+
+bool shorter(span a, span b)
+{
+	return a.s < b.s || (a.s == b.s && a.ns < b.ns);
+}
+
+// The place of D on its own wall clock, in *AT; false when it has none.
+bool place_of(dt_dt_t d, span *at)
+{
+	if (dt_dt_sexy_p(d)) {
+		*at = span{dt_dt_sexy(d), 0};
+		return true;
+	}
+	int64_t s = 0;
+	if (dt_dt_has_date(d)) {
+		const int64_t day = day_of(d.d);
+		if (day == no_day) {
+			return false;
+		}
+		s = day * day_secs;
+	}
+	if (dt_dt_has_time(d) || !dt_dt_has_date(d)) {
+		s += int64_t{dt_t_hour(d.t)} * 3600 + dt_t_min(d.t) * 60 + dt_t_sec(d.t);
+		*at = span{s, dt_t_ns(d.t)};
+	} else {
+		*at = span{s, 0};
+	}
+	return true;
+}
+
+// The time from A to B; for a bare time (DAILY) the time forward on the
+// clock face, as its rounding moves it within a day.
+span between(span a, span b, bool daily)
+{
+	span d{b.s - a.s, b.ns - a.ns};
+	if (d.ns < 0) {
+		d.ns += 1000000000;
+		d.s--;
+	}
+	if (daily) {
+		d.s = floor_mod(d.s, day_secs);
+	}
+	return d;
+}
+
+// The nearer of the next and the previous occurrence of the rule DUR
+// (which has no direction of its own), the later one on a tie. The
+// previous one is only looked for when the next one is not D itself.
+dt_dt_t round_nearest(dt_dt_t d, dt_dtdur_t dur, bool next)
+{
+	dur.d &= ~DT_DTDUR_NEG_BIT;
+	const dt_dt_t up = round_one(d, dur, next);
+	span at, to_up;
+	if (!valid_p(up) || (up.d == d.d && up.t == d.t) || !place_of(d, &at) || !place_of(up, &to_up)) {
+		return up;
+	}
+	const bool daily = !dt_dt_has_date(d) && !dt_dt_sexy_p(d);
+	const span dist_up = between(at, to_up, daily);
+	if (dist_up.s == 0 && dist_up.ns == 0) {
+		return up;
+	}
+	dur.d |= DT_DTDUR_NEG_BIT;
+	const dt_dt_t down = round_one(d, dur, next);
+	span to_down;
+	if (!valid_p(down) || !place_of(down, &to_down)) {
+		// where the previous occurrence would lie cannot be told
+		return valid_p(down) ? up : down;
+	}
+	return shorter(between(to_down, at, daily), dist_up) ? down : up;
+}
+
 } // namespace
 
 dt_dtdur_t snapto_name_dur(dt_durtyp_t unit, unsigned value, bool down, bool cocl)
@@ -592,10 +673,10 @@ dt_dtdur_t snapto_name_dur(dt_durtyp_t unit, unsigned value, bool down, bool coc
 	return dur;
 }
 
-dt_dt_t snapto_round(dt_dt_t d, const dt_dtdur_t *durs, size_t n, bool next)
+dt_dt_t snapto_round(dt_dt_t d, const dt_dtdur_t *durs, size_t n, bool next, bool nearest)
 {
 	for (size_t i = 0; i < n; i++) {
-		d = round_one(d, durs[i], next);
+		d = nearest ? round_nearest(d, durs[i], next) : round_one(d, durs[i], next);
 		if ((d.d & 0x1FU) == 0U) {
 			break;
 		}
