@@ -631,28 +631,56 @@ span between(span a, span b, bool daily)
 	return d;
 }
 
+// The first place after the calendar of D's encoding (LAST) or its first
+// place (ISO week dates: of the first and last ISO years rounding gives).
+span calendar_edge(dt_dt_t d, bool last)
+{
+	int64_t day;
+	if (dt_dt_typ(d) == DT_YWD) {
+		day = last ? iso_week_day(4095, 1, DT_MONDAY) : iso_week_day(2, 1, DT_MONDAY);
+	} else {
+		day = last ? days_from_civil(4096, 1, 1) : days_from_civil(1, 1, 1);
+	}
+	return span{day * day_secs, 0};
+}
+
 // The nearer of the next and the previous occurrence of the rule DUR
 // (which has no direction of its own), the later one on a tie. The
-// previous one is only looked for when the next one is not D itself.
+// previous one is only looked for when the next one is not D itself. An
+// occurrence beyond the calendar is the result (an invalid value) unless
+// the other one is nearer even than the calendar's end.
 dt_dt_t round_nearest(dt_dt_t d, dt_dtdur_t dur, bool next)
 {
+	dt_dtdur_t down_dur = dur;
 	dur.d &= ~DT_DTDUR_NEG_BIT;
+	down_dur.d |= DT_DTDUR_NEG_BIT;
 	const dt_dt_t up = round_one(d, dur, next);
-	span at, to_up;
-	if (!valid_p(up) || (up.d == d.d && up.t == d.t) || !place_of(d, &at) || !place_of(up, &to_up)) {
+	span at;
+	if ((up.d == d.d && up.t == d.t) || !place_of(d, &at)) {
 		return up;
 	}
 	const bool daily = !dt_dt_has_date(d) && !dt_dt_sexy_p(d);
+	span to_up, to_down;
+	if (!valid_p(up)) {
+		const dt_dt_t down = round_one(d, down_dur, next);
+		return valid_p(down) && place_of(down, &to_down) &&
+				       shorter(between(to_down, at, false), between(at, calendar_edge(d, true), false))
+			       ? down
+			       : up;
+	}
+	if (!place_of(up, &to_up)) {
+		return up;
+	}
 	const span dist_up = between(at, to_up, daily);
 	if (dist_up.s == 0 && dist_up.ns == 0) {
 		return up;
 	}
-	dur.d |= DT_DTDUR_NEG_BIT;
-	const dt_dt_t down = round_one(d, dur, next);
-	span to_down;
-	if (!valid_p(down) || !place_of(down, &to_down)) {
-		// where the previous occurrence would lie cannot be told
-		return valid_p(down) ? up : down;
+	const dt_dt_t down = round_one(d, down_dur, next);
+	if (!valid_p(down)) {
+		return shorter(between(calendar_edge(d, false), at, false), dist_up) ? down : up;
+	}
+	if (!place_of(down, &to_down)) {
+		return up;
 	}
 	return shorter(between(to_down, at, daily), dist_up) ? down : up;
 }
