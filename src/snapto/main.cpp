@@ -344,7 +344,7 @@ void put_text(const char *p, size_t n)
 
 // Empty mode: a line that is one value and nothing else prints rounded,
 // every other line as an empty line.
-void empty_line(run &r, const char *line, size_t len)
+[[gnu::always_inline]] inline void empty_line(run &r, const char *line, size_t len)
 {
 	if (len > 0) {
 		const char *ep = line;
@@ -363,7 +363,7 @@ void empty_line(run &r, const char *line, size_t len)
 }
 
 // Line mode: the first value of a line, rounded, instead of the line.
-void line_line(run &r, const dt_grep_needle_t &needle, const char *line, size_t len)
+[[gnu::always_inline]] inline void line_line(run &r, const dt_grep_needle_t &needle, const char *line, size_t len)
 {
 	const char *sp;
 	const char *ep;
@@ -386,7 +386,7 @@ void line_line(run &r, const dt_grep_needle_t &needle, const char *line, size_t 
 
 // Sed mode: every value of a line rounded in place, the text around the
 // values copied as it is.
-void sed_line(run &r, const dt_grep_needle_t &needle, const char *line, size_t len)
+[[gnu::always_inline]] inline void sed_line(run &r, const dt_grep_needle_t &needle, const char *line, size_t len)
 {
 	const char *p = line;
 	const char *end = line + len;
@@ -416,8 +416,8 @@ void sed_line(run &r, const dt_grep_needle_t &needle, const char *line, size_t l
 	putc_unlocked('\n', stdout);
 }
 
-// A line of the stream, by the mode.
-void stream_line(run &r, const dt_grep_needle_t &needle, const char *line, size_t len)
+// A line of the stream, by the mode; inlined into the readers' loops.
+[[gnu::always_inline]] inline void stream_line(run &r, const dt_grep_needle_t &needle, const char *line, size_t len)
 {
 	if (r.args.empty_mode_given > 0) {
 		empty_line(r, line, len);

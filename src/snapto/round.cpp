@@ -490,7 +490,9 @@ dt_time_t round_clock(dt_time_t t, dt_dtdur_t dur, const rounding &r, int *carry
 	return dt_t_pack(h, m, s, ns) | low;
 }
 
-dt_dt_t round_one(dt_dt_t d, dt_dtdur_t dur, bool next)
+// Inlined into the loop of snapto_round, where every line of a stream
+// passes.
+[[gnu::always_inline]] inline dt_dt_t round_one(dt_dt_t d, dt_dtdur_t dur, bool next)
 {
 	const dt_durtyp_t unit = dt_dtdur_unit(dur);
 	const bool cocl = dt_dtdur_slash(dur);
@@ -644,6 +646,12 @@ span calendar_edge(dt_dt_t d, bool last)
 	return span{day * day_secs, 0};
 }
 
+// One rule, out of line, for rounding to the nearest.
+[[gnu::noinline]] dt_dt_t round_one_call(dt_dt_t d, dt_dtdur_t dur, bool next)
+{
+	return round_one(d, dur, next);
+}
+
 // The nearer of the next and the previous occurrence of the rule DUR
 // (which has no direction of its own), the later one on a tie. The
 // previous one is only looked for when the next one is not D itself. An
@@ -654,7 +662,7 @@ dt_dt_t round_nearest(dt_dt_t d, dt_dtdur_t dur, bool next)
 	dt_dtdur_t down_dur = dur;
 	dur.d &= ~DT_DTDUR_NEG_BIT;
 	down_dur.d |= DT_DTDUR_NEG_BIT;
-	const dt_dt_t up = round_one(d, dur, next);
+	const dt_dt_t up = round_one_call(d, dur, next);
 	span at;
 	if ((up.d == d.d && up.t == d.t) || !place_of(d, &at)) {
 		return up;
@@ -662,7 +670,7 @@ dt_dt_t round_nearest(dt_dt_t d, dt_dtdur_t dur, bool next)
 	const bool daily = !dt_dt_has_date(d) && !dt_dt_sexy_p(d);
 	span to_up, to_down;
 	if (!valid_p(up)) {
-		const dt_dt_t down = round_one(d, down_dur, next);
+		const dt_dt_t down = round_one_call(d, down_dur, next);
 		return valid_p(down) && place_of(down, &to_down) &&
 				       shorter(between(to_down, at, false), between(at, calendar_edge(d, true), false))
 			       ? down
@@ -675,7 +683,7 @@ dt_dt_t round_nearest(dt_dt_t d, dt_dtdur_t dur, bool next)
 	if (dist_up.s == 0 && dist_up.ns == 0) {
 		return up;
 	}
-	const dt_dt_t down = round_one(d, down_dur, next);
+	const dt_dt_t down = round_one_call(d, down_dur, next);
 	if (!valid_p(down)) {
 		return shorter(between(calendar_edge(d, false), at, false), dist_up) ? down : up;
 	}
@@ -703,8 +711,14 @@ dt_dtdur_t snapto_name_dur(dt_durtyp_t unit, unsigned value, bool down, bool coc
 
 dt_dt_t snapto_round(dt_dt_t d, const dt_dtdur_t *durs, size_t n, bool next, bool nearest)
 {
+	if (nearest) {
+		for (size_t i = 0; i < n && valid_p(d); i++) {
+			d = round_nearest(d, durs[i], next);
+		}
+		return d;
+	}
 	for (size_t i = 0; i < n; i++) {
-		d = nearest ? round_nearest(d, durs[i], next) : round_one(d, durs[i], next);
+		d = round_one(d, durs[i], next);
 		if ((d.d & 0x1FU) == 0U) {
 			break;
 		}
