@@ -19,6 +19,7 @@
 #include <kalvo/prchunk.h>
 #include <kalvo/std-streams.h>
 #include <kalvo/strops.h>
+#include "lines.h"
 #include "round.h"
 #include "snapto-args.h"
 
@@ -36,6 +37,7 @@ struct run {
 	zif_t ozone = nullptr;
 	bool quiet = false;
 	bool next = false;
+	bool nearest = false;
 	int status = 0;
 	// 2 once a value of the stream could not be printed
 	int lost = 0;
@@ -78,6 +80,12 @@ bool complete_value(dt_dt_t *v)
 dt_dt_t wall_clock(const run &r, dt_dt_t v)
 {
 	return r.izone != nullptr && dt_dt_sexy_p(v) && !dt_dt_zone_fixed(v) ? dtz_enrichz(v, r.izone) : v;
+}
+
+// V rounded by every rule, in its own wall clock.
+dt_dt_t round_rules(const run &r, dt_dt_t v)
+{
+	return snapto_round(v, r.st.durs, r.st.ndurs, r.next, r.nearest);
 }
 
 // A value read (its text TEXT of LEN bytes) whose rounded value cannot be
@@ -183,6 +191,25 @@ bool read_name(run &r, const char *arg)
 
 enum class spec_read { ok, not_spec, failed };
 
+// Whether the rule text at P, "/" skipped, starts with a sign.
+bool sign_prefix(const char *p)
+{
+	p += std::strspn(p, "\t\n ");
+	p += *p == '/';
+	return *p == '-' || *p == '+';
+}
+
+// With --nearest a rule rounds both ways: one that names a direction by
+// a sign (or a negative count) is refused.
+bool two_way(const run &r, const dt_dtdur_t &dur, bool signed_text, const char *arg)
+{
+	if (!r.nearest || !(signed_text || dt_dtdur_neg(dur) || dt_dtdur_count(dur) < 0)) {
+		return true;
+	}
+	error("Error: `%s' gives a rounding direction; with -N|--nearest a RNDSPEC has no sign", arg);
+	return false;
+}
+
 // Whether the duration text at P (or the argument it continues, with SIGN)
 // asks for downward rounding by a "-".
 bool minus_prefix(const char *p, int32_t sign)
@@ -209,14 +236,16 @@ spec_read read_spec(run &r, const char *arg)
 				if (dt_dtdur_clock_unit_p(dur) && dt_dtdur_count(dur) == 0 && minus_prefix(piece, sign)) {
 					dur.d |= DT_DTDUR_NEG_BIT;
 				}
-				if (!validate(dur, arg)) {
+				if (!validate(dur, arg) || !two_way(r, dur, sign != 0 || sign_prefix(piece), arg)) {
 					return spec_read::failed;
 				}
 			}
 			continue;
 		}
 		if (read_name(r, arg)) {
-			return validate(r.st.durs[r.st.ndurs - 1], arg) ? spec_read::ok : spec_read::failed;
+			const dt_dtdur_t &dur = r.st.durs[r.st.ndurs - 1];
+			return validate(dur, arg) && two_way(r, dur, sign_prefix(arg), arg) ? spec_read::ok
+											   : spec_read::failed;
 		}
 		return spec_read::not_spec;
 	} while (r.st.cont != nullptr);
@@ -294,7 +323,7 @@ int round_single(run &r, const char *arg)
 		v = zone_special(code, r.izone);
 	}
 	const bool special = code != DT_IO_SPECIAL_NONE && r.izone == nullptr;
-	dt_dt_t res = snapto_round(special ? v : wall_clock(r, v), r.st.durs, r.st.ndurs, r.next);
+	dt_dt_t res = round_rules(r, special ? v : wall_clock(r, v));
 	if (!valid_p(res)) {
 		report_lost(arg, static_cast<int>(std::strlen(arg)), true);
 		return 1;
@@ -316,7 +345,7 @@ dt_dt_t round_found(run &r, dt_dt_t v)
 	if (fixed_up_p(v) && !r.quiet) {
 		r.status |= 2;
 	}
-	dt_dt_t res = snapto_round(wall_clock(r, v), r.st.durs, r.st.ndurs, r.next);
+	dt_dt_t res = round_rules(r, wall_clock(r, v));
 	return valid_p(res) ? dtz_forgetz(res, r.izone) : res;
 }
 
@@ -338,13 +367,13 @@ void put_text(const char *p, size_t n)
 
 // Empty mode: a line that is one value and nothing else prints rounded,
 // every other line as an empty line.
-void empty_line(run &r, const char *line, size_t len)
+[[gnu::always_inline]] inline void empty_line(run &r, const char *line, size_t len)
 {
 	if (len > 0) {
 		const char *ep = line;
 		dt_dt_t v = dt_io_strpdt_ep(line, r.ifmts, r.nifmts, &ep, nullptr);
 		if (valid_p(v) && static_cast<unsigned char>(*ep) < 0x20U && complete_value(&v)) {
-			dt_dt_t res = snapto_round(wall_clock(r, v), r.st.durs, r.st.ndurs, r.next);
+			dt_dt_t res = round_rules(r, wall_clock(r, v));
 			if (valid_p(res) && dt_io_write(dtz_forgetz(res, r.izone), r.ofmt, r.ozone, '\n') == 0) {
 				return;
 			}
@@ -357,7 +386,7 @@ void empty_line(run &r, const char *line, size_t len)
 }
 
 // Line mode: the first value of a line, rounded, instead of the line.
-void line_line(run &r, const dt_grep_needle_t &needle, const char *line, size_t len)
+[[gnu::always_inline]] inline void line_line(run &r, const dt_grep_needle_t &needle, const char *line, size_t len)
 {
 	const char *sp;
 	const char *ep;
@@ -380,7 +409,7 @@ void line_line(run &r, const dt_grep_needle_t &needle, const char *line, size_t 
 
 // Sed mode: every value of a line rounded in place, the text around the
 // values copied as it is.
-void sed_line(run &r, const dt_grep_needle_t &needle, const char *line, size_t len)
+[[gnu::always_inline]] inline void sed_line(run &r, const dt_grep_needle_t &needle, const char *line, size_t len)
 {
 	const char *p = line;
 	const char *end = line + len;
@@ -410,6 +439,80 @@ void sed_line(run &r, const dt_grep_needle_t &needle, const char *line, size_t l
 	putc_unlocked('\n', stdout);
 }
 
+// A line of the stream, by the mode; inlined into the readers' loops.
+[[gnu::always_inline]] inline void stream_line(run &r, const dt_grep_needle_t &needle, const char *line, size_t len)
+{
+	if (r.args.empty_mode_given > 0) {
+		empty_line(r, line, len);
+	} else if (r.args.sed_mode_given > 0) {
+		sed_line(r, needle, line, len);
+	} else {
+		line_line(r, needle, line, len);
+	}
+}
+
+// A line that does not fit the reader's buffer is left out.
+void cut_line(run &r)
+{
+	const bool empty = r.args.empty_mode_given > 0;
+	if (!r.quiet) {
+		error("a line longer than %zu bytes cannot be read; skipped", PRCHUNK_BUFSZ - 2);
+		r.status |= empty ? 0 : 2;
+	}
+	if (empty) {
+		putc_unlocked('\n', stdout);
+	}
+}
+
+// The stream in chunks of many lines, the output written in blocks; the
+// error of a read that ended the input, or 0.
+int bulk_stream(run &r, const dt_grep_needle_t &needle, prchunk_t *ctx)
+{
+	while (prchunk_fill(ctx) == 0) {
+		if (prchunk_cut_p(ctx)) {
+			cut_line(r);
+			continue;
+		}
+		while (prchunk_haslinep(ctx) && dt_stdout_ok()) {
+			char *line;
+			size_t len = prchunk_getline(ctx, &line);
+			stream_line(r, needle, line, len);
+		}
+		// output that cannot be written ends the run, input unread
+		if (!dt_stdout_ok()) {
+			break;
+		}
+	}
+	return prchunk_error(ctx);
+}
+
+// A live stream: each line's result is written out before the next line
+// is waited for.
+int live_stream(run &r, const dt_grep_needle_t &needle)
+{
+	live_lines lr = live_lines_on(STDIN_FILENO);
+	for (;;) {
+		char *line;
+		size_t len;
+		live_line got = live_getline(&lr, &line, &len);
+		if (got == live_line::end) {
+			break;
+		}
+		if (got == live_line::cut) {
+			cut_line(r);
+		} else {
+			stream_line(r, needle, line, len);
+		}
+		fflush_unlocked(stdout);
+		if (!dt_stdout_ok()) {
+			break;
+		}
+	}
+	int err = lr.err;
+	live_lines_free(&lr);
+	return err;
+}
+
 int round_stream(run &r)
 {
 	if (r.st.ndurs == 0) {
@@ -417,9 +520,10 @@ int round_stream(run &r)
 		return 1;
 	}
 	const bool empty = r.args.empty_mode_given > 0;
-	const bool sed = r.args.sed_mode_given > 0;
-	prchunk_t *ctx = init_prchunk(STDIN_FILENO);
-	if (ctx == nullptr) {
+	// results follow each line on a terminal, or when asked for
+	const bool live = r.args.line_buffered_given > 0 || isatty(STDOUT_FILENO) != 0;
+	prchunk_t *ctx = live ? nullptr : init_prchunk(STDIN_FILENO);
+	if (!live && ctx == nullptr) {
 		serror(empty ? "could not open stdin" : "Error: could not open stdin");
 		return 1;
 	}
@@ -444,36 +548,8 @@ int round_stream(run &r)
 	static char outbuf[1 << 16];
 	std::setvbuf(stdout, outbuf, _IOFBF, sizeof(outbuf));
 	__fsetlocking(stdout, FSETLOCKING_BYCALLER);
-	while (prchunk_fill(ctx) == 0) {
-		if (prchunk_cut_p(ctx)) {
-			// a line that does not fit the reader's buffer is left out
-			if (!r.quiet) {
-				error("a line longer than %zu bytes cannot be read; skipped", PRCHUNK_BUFSZ - 2);
-				r.status |= empty ? 0 : 2;
-			}
-			if (empty) {
-				putc_unlocked('\n', stdout);
-			}
-			continue;
-		}
-		while (prchunk_haslinep(ctx) && dt_stdout_ok()) {
-			char *line;
-			size_t len = prchunk_getline(ctx, &line);
-			if (empty) {
-				empty_line(r, line, len);
-			} else if (sed) {
-				sed_line(r, needle, line, len);
-			} else {
-				line_line(r, needle, line, len);
-			}
-		}
-		// output that cannot be written ends the run, input unread
-		if (!dt_stdout_ok()) {
-			break;
-		}
-	}
+	int read_err = live ? live_stream(r, needle) : bulk_stream(r, needle, ctx);
 	std::fflush(stdout);
-	int read_err = prchunk_error(ctx);
 	free_prchunk(ctx);
 	if (buf != fixed_buf) {
 		std::free(buf);
@@ -505,6 +581,7 @@ bool set_up(run &r)
 	snapto_args &a = r.args;
 	r.quiet = a.quiet_given > 0;
 	r.next = a.next_given > 0;
+	r.nearest = a.nearest_given > 0;
 	r.ofmt = a.format_arg;
 	r.ifmts = a.input_format_args;
 	r.nifmts = a.input_format_nargs;

@@ -490,7 +490,9 @@ dt_time_t round_clock(dt_time_t t, dt_dtdur_t dur, const rounding &r, int *carry
 	return dt_t_pack(h, m, s, ns) | low;
 }
 
-dt_dt_t round_one(dt_dt_t d, dt_dtdur_t dur, bool next)
+// Inlined into the loop of snapto_round, where every line of a stream
+// passes.
+[[gnu::always_inline]] inline dt_dt_t round_one(dt_dt_t d, dt_dtdur_t dur, bool next)
 {
 	const dt_durtyp_t unit = dt_dtdur_unit(dur);
 	const bool cocl = dt_dtdur_slash(dur);
@@ -576,6 +578,121 @@ dt_dt_t round_one(dt_dt_t d, dt_dtdur_t dur, bool next)
 	return d;
 }
 
+bool valid_p(dt_dt_t d)
+{
+	return (d.d & 0x1FU) != 0U;
+}
+
+// A span of time: whole seconds and nanoseconds (0 to 999,999,999).
+struct span {
+	int64_t s;
+	int64_t ns;
+};
+
+bool shorter(span a, span b)
+{
+	return a.s < b.s || (a.s == b.s && a.ns < b.ns);
+}
+
+// The place of D on its own wall clock, in *AT; false when it has none.
+bool place_of(dt_dt_t d, span *at)
+{
+	if (dt_dt_sexy_p(d)) {
+		*at = span{dt_dt_sexy(d), 0};
+		return true;
+	}
+	int64_t s = 0;
+	if (dt_dt_has_date(d)) {
+		const int64_t day = day_of(d.d);
+		if (day == no_day) {
+			return false;
+		}
+		s = day * day_secs;
+	}
+	if (dt_dt_has_time(d) || !dt_dt_has_date(d)) {
+		s += int64_t{dt_t_hour(d.t)} * 3600 + dt_t_min(d.t) * 60 + dt_t_sec(d.t);
+		*at = span{s, dt_t_ns(d.t)};
+	} else {
+		*at = span{s, 0};
+	}
+	return true;
+}
+
+// The time from A to B; for a bare time (DAILY) the time forward on the
+// clock face, as its rounding moves it within a day.
+span between(span a, span b, bool daily)
+{
+	span d{b.s - a.s, b.ns - a.ns};
+	if (d.ns < 0) {
+		d.ns += 1000000000;
+		d.s--;
+	}
+	if (daily) {
+		d.s = floor_mod(d.s, day_secs);
+	}
+	return d;
+}
+
+// The first place after the calendar of D's encoding (LAST) or its first
+// place (ISO week dates: of the first and last ISO years rounding gives).
+span calendar_edge(dt_dt_t d, bool last)
+{
+	int64_t day;
+	if (dt_dt_typ(d) == DT_YWD) {
+		day = last ? iso_week_day(4095, 1, DT_MONDAY) : iso_week_day(2, 1, DT_MONDAY);
+	} else {
+		day = last ? days_from_civil(4096, 1, 1) : days_from_civil(1, 1, 1);
+	}
+	return span{day * day_secs, 0};
+}
+
+// One rule, out of line, for rounding to the nearest.
+[[gnu::noinline]] dt_dt_t round_one_call(dt_dt_t d, dt_dtdur_t dur, bool next)
+{
+	return round_one(d, dur, next);
+}
+
+// The nearer of the next and the previous occurrence of the rule DUR
+// (which has no direction of its own), the later one on a tie. The
+// previous one is only looked for when the next one is not D itself. An
+// occurrence beyond the calendar is the result (an invalid value) unless
+// the other one is nearer even than the calendar's end.
+dt_dt_t round_nearest(dt_dt_t d, dt_dtdur_t dur, bool next)
+{
+	dt_dtdur_t down_dur = dur;
+	dur.d &= ~DT_DTDUR_NEG_BIT;
+	down_dur.d |= DT_DTDUR_NEG_BIT;
+	const dt_dt_t up = round_one_call(d, dur, next);
+	span at;
+	if ((up.d == d.d && up.t == d.t) || !place_of(d, &at)) {
+		return up;
+	}
+	const bool daily = !dt_dt_has_date(d) && !dt_dt_sexy_p(d);
+	span to_up, to_down;
+	if (!valid_p(up)) {
+		const dt_dt_t down = round_one_call(d, down_dur, next);
+		return valid_p(down) && place_of(down, &to_down) &&
+				       shorter(between(to_down, at, false), between(at, calendar_edge(d, true), false))
+			       ? down
+			       : up;
+	}
+	if (!place_of(up, &to_up)) {
+		return up;
+	}
+	const span dist_up = between(at, to_up, daily);
+	if (dist_up.s == 0 && dist_up.ns == 0) {
+		return up;
+	}
+	const dt_dt_t down = round_one_call(d, down_dur, next);
+	if (!valid_p(down)) {
+		return shorter(between(calendar_edge(d, false), at, false), dist_up) ? down : up;
+	}
+	if (!place_of(down, &to_down)) {
+		return up;
+	}
+	return shorter(between(to_down, at, daily), dist_up) ? down : up;
+}
+
 } // namespace
 
 dt_dtdur_t snapto_name_dur(dt_durtyp_t unit, unsigned value, bool down, bool cocl)
@@ -592,8 +709,14 @@ dt_dtdur_t snapto_name_dur(dt_durtyp_t unit, unsigned value, bool down, bool coc
 	return dur;
 }
 
-dt_dt_t snapto_round(dt_dt_t d, const dt_dtdur_t *durs, size_t n, bool next)
+dt_dt_t snapto_round(dt_dt_t d, const dt_dtdur_t *durs, size_t n, bool next, bool nearest)
 {
+	if (nearest) {
+		for (size_t i = 0; i < n && valid_p(d); i++) {
+			d = round_nearest(d, durs[i], next);
+		}
+		return d;
+	}
 	for (size_t i = 0; i < n; i++) {
 		d = round_one(d, durs[i], next);
 		if ((d.d & 0x1FU) == 0U) {

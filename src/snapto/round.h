@@ -17,5 +17,8 @@ dt_dtdur_t snapto_name_dur(dt_durtyp_t unit, unsigned value, bool down, bool coc
 // Applies the N rules DURS, first to last, to D in its own wall
 // clock and returns the result (invalid when rounding left the calendar's
 // range). With NEXT a value that already satisfies a rule still
-// moves to the strictly next (previous) occurrence.
-dt_dt_t snapto_round(dt_dt_t d, const dt_dtdur_t *durs, size_t n, bool next);
+// moves to the strictly next (previous) occurrence. With NEAREST each
+// rule, which must have no direction of its own, gives the nearer of its
+// next and previous occurrence, the later one when both are as near; NEXT
+// then leaves out the value itself.
+dt_dt_t snapto_round(dt_dt_t d, const dt_dtdur_t *durs, size_t n, bool next, bool nearest);

@@ -1,6 +1,7 @@
 // Runs snapto on seeded random datetimes, a stream of them per
 // RNDSPEC, and compares every line with the rounding computed here
-// with std::chrono as the search for the nearest value of the wanted kind.
+// with std::chrono as the search for the nearest value of the wanted kind:
+// upwards, downwards, and with -N the nearer of the two.
 // Then feeds streams at the reader's limits: 20,000 lines across the chunk
 // boundary, and a line longer than the reader's buffer.
 //
@@ -140,7 +141,18 @@ using rule = std::function<sys_seconds(sys_seconds, bool next)>;
 struct spec {
 	std::string text;
 	rule round;
+	bool nearest = false;	// run with -N
 };
+
+// The nearer of what UP and DOWN give, UP's on a tie.
+rule nearer(rule up, rule down)
+{
+	return [up, down](sys_seconds t, bool next) {
+		sys_seconds u = up(t, next);
+		sys_seconds d = down(t, next);
+		return u - t <= t - d ? u : d;
+	};
+}
 
 // The nearest value at or after (before, when DOWN) T, strictly with NEXT,
 // among the candidates that CAND gives for each day around T's day.
@@ -274,50 +286,49 @@ std::string numeral(const char *prefix, long n, const char *unit)
 	return buf;
 }
 
+// Each rule upwards (UP, its text), downwards (DOWN) and, with -N and
+// UP's text, to the nearer of the two.
 std::vector<spec> specs()
 {
 	std::vector<spec> s;
+	auto both = [&s](const std::string &up, const std::string &down, const std::function<rule(bool)> &make) {
+		s.push_back({up, make(false)});
+		s.push_back({down, make(true)});
+		s.push_back({up, nearer(make(false), make(true)), true});
+	};
 	const char *wdays[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
 	for (unsigned w = 1; w <= 7; w++) {
-		s.push_back({wdays[w - 1], named_wday(w, false)});
-		s.push_back({std::string("-") + wdays[w - 1], named_wday(w, true)});
+		both(wdays[w - 1], std::string("-") + wdays[w - 1], [w](bool down) { return named_wday(w, down); });
 	}
 	const char *mons[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 	for (unsigned m = 1; m <= 12; m++) {
-		s.push_back({mons[m - 1], named_month(m, false)});
-		s.push_back({numeral("-", m, "mo"), named_month(m, true)});
+		both(mons[m - 1], numeral("-", m, "mo"), [m](bool down) { return named_month(m, down); });
 	}
 	for (unsigned d : {1U, 15U, 28U, 29U, 30U, 31U}) {
-		s.push_back({numeral("", d, "d"), named_mday(d, false)});
-		s.push_back({numeral("-", d, "d"), named_mday(d, true)});
+		both(numeral("", d, "d"), numeral("-", d, "d"), [d](bool down) { return named_mday(d, down); });
 	}
 	for (int h : {0, 9, 23}) {
-		s.push_back({numeral("", h, "h"), named_hour(h, false)});
-		s.push_back({numeral("-", h, "h"), named_hour(h, true)});
+		both(numeral("", h, "h"), numeral("-", h, "h"), [h](bool down) { return named_hour(h, down); });
 	}
-	s.push_back({"/1d", multiple_of(days{1}, false)});
-	s.push_back({"/-1d", multiple_of(days{1}, true)});
+	both("/1d", "/-1d", [](bool down) { return multiple_of(days{1}, down); });
 	for (int h : {1, 6, 8}) {
-		s.push_back({numeral("/", h, "h"), multiple_of(hours{h}, false)});
-		s.push_back({numeral("/-", h, "h"), multiple_of(hours{h}, true)});
+		both(numeral("/", h, "h"), numeral("/-", h, "h"), [h](bool down) { return multiple_of(hours{h}, down); });
 	}
 	for (int m : {1, 15, 20}) {
-		s.push_back({numeral("/", m, "m"), multiple_of(minutes{m}, false)});
-		s.push_back({numeral("/-", m, "m"), multiple_of(minutes{m}, true)});
+		both(numeral("/", m, "m"), numeral("/-", m, "m"), [m](bool down) { return multiple_of(minutes{m}, down); });
 	}
 	for (int sec : {1, 10, 30}) {
-		s.push_back({numeral("/", sec, "s"), multiple_of(seconds{sec}, false)});
-		s.push_back({numeral("/-", sec, "s"), multiple_of(seconds{sec}, true)});
+		both(numeral("/", sec, "s"), numeral("/-", sec, "s"),
+		     [sec](bool down) { return multiple_of(seconds{sec}, down); });
 	}
 	for (int mo : {1, 2, 5}) {
-		s.push_back({numeral("/", mo, "mo"), months_of(mo, false)});
-		s.push_back({numeral("/-", mo, "mo"), months_of(mo, true)});
+		both(numeral("/", mo, "mo"), numeral("/-", mo, "mo"), [mo](bool down) { return months_of(mo, down); });
 	}
-	s.push_back({"/1q", months_of(3, false)});
-	s.push_back({"/-2q", months_of(6, true)});
+	for (int q : {1, 2}) {
+		both(numeral("/", q, "q"), numeral("/-", q, "q"), [q](bool down) { return months_of(3 * q, down); });
+	}
 	for (int y : {1, 10, 1000}) {
-		s.push_back({numeral("/", y, "y"), months_of(12 * y, false)});
-		s.push_back({numeral("/-", y, "y"), months_of(12 * y, true)});
+		both(numeral("/", y, "y"), numeral("/-", y, "y"), [y](bool down) { return months_of(12 * y, down); });
 	}
 	return s;
 }
@@ -334,6 +345,9 @@ int differential(const char *snapto, int count)
 	for (const spec &s : specs()) {
 		for (bool next : {false, true}) {
 			std::vector<std::string> args;
+			if (s.nearest) {
+				args.push_back("-N");
+			}
 			if (next) {
 				args.push_back("-n");
 			}
@@ -349,7 +363,8 @@ int differential(const char *snapto, int count)
 				continue;
 			}
 			failed++;
-			std::printf("FAIL: snapto %s%s (status %d)\n", next ? "-n " : "", s.text.c_str(), r.status);
+			std::printf("FAIL: snapto %s%s%s (status %d)\n", s.nearest ? "-N " : "", next ? "-n " : "",
+				    s.text.c_str(), r.status);
 			size_t a = 0, b = 0;
 			for (int shown = 0; shown < 5 && a < want.size(); a = want.find('\n', a) + 1, b = r.out.find('\n', b) + 1) {
 				std::string w = want.substr(a, want.find('\n', a) - a);
