@@ -74,9 +74,9 @@ dt_dt_t load_base()
 	for (;;) {
 		const uint32_t seq = base_seq.load(std::memory_order_acquire);
 		dt_dt_t b;
-		b.d = base_d.load(std::memory_order_relaxed);
-		b.t = base_t.load(std::memory_order_relaxed);
-		std::atomic_thread_fence(std::memory_order_acquire);
+		// acquire loads: the second look at the count comes after them
+		b.d = base_d.load(std::memory_order_acquire);
+		b.t = base_t.load(std::memory_order_acquire);
 		if ((seq & 1U) == 0U && base_seq.load(std::memory_order_relaxed) == seq) {
 			return b;
 		}
@@ -88,9 +88,9 @@ void store_base(dt_dt_t b)
 {
 	const uint32_t seq = base_seq.load(std::memory_order_relaxed);
 	base_seq.store(seq + 1U, std::memory_order_relaxed);
-	std::atomic_thread_fence(std::memory_order_release);
-	base_d.store(b.d, std::memory_order_relaxed);
-	base_t.store(b.t, std::memory_order_relaxed);
+	// release stores: a reader that sees either word sees the odd count
+	base_d.store(b.d, std::memory_order_release);
+	base_t.store(b.t, std::memory_order_release);
 	base_seq.store(seq + 2U, std::memory_order_release);
 }
 
