@@ -5,7 +5,12 @@
  * arguments into a growing list, backslash escapes in format strings.
  * Writing: one datetime per call through a shared 256-byte buffer.  The
  * program's tag and its diagnostics (prog, error, serror) are those of
- * <kalvo/std-streams.h>, included here. */
+ * <kalvo/std-streams.h>, included here.
+ *
+ * Threads: reading arguments may run in any number of threads at once, with
+ * a zone handle per thread (see tzraw.h) and a duration state per caller.
+ * dt_io_write has a buffer per thread and writes each value with one locked
+ * write, so values printed by several threads never mix within a line. */
 #ifndef KALVO_DT_IO_H
 #define KALVO_DT_IO_H
 

@@ -254,19 +254,19 @@ TEST(Threads, BaseReplacedWhileReadIsNeverMixed)
 	std::atomic<bool> done{false};
 	std::atomic<int> mixed{0};
 	std::thread writer([&] {
-		for (int k = 0; k < 2000; k++) {
+		for (int k = 0; !done.load(); k++) {
 			dt_set_base(k % 2 == 0 ? b : a);
 		}
-		done = true;
 	});
 	in_threads([&](int) {
-		while (!done.load()) {
+		for (int k = 0; k < 20 * kRounds; k++) {
 			const dt_dt_t x = dt_get_base();
 			if (!((x.d == a.d && x.t == a.t) || (x.d == b.d && x.t == b.t))) {
 				mixed++;
 			}
 		}
 	});
+	done = true;
 	writer.join();
 	EXPECT_EQ(mixed.load(), 0);
 }
