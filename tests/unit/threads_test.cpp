@@ -14,6 +14,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -57,13 +59,44 @@ const Case cases[] = {
 	{"2012-06-30T23:59:60", nullptr, "UTC", "86400s", "6"},
 };
 
+// A needle for each case's format, built once and searched by all threads.
+struct Needle {
+	alignas(void *) unsigned char buf[DT_GREP_NEEDLE_SIZE(8)];
+	dt_grep_needle_t needle;
+};
+
+const dt_grep_needle_t *needle_of(const Case &c)
+{
+	static Needle needles[std::size(cases)];
+	static std::once_flag built;
+	std::call_once(built, [] {
+		for (size_t i = 0; i < std::size(cases); i++) {
+			const char *const *fmts = cases[i].fmt != nullptr ? &cases[i].fmt : nullptr;
+			needles[i].needle = build_needle(needles[i].buf, 8, fmts, fmts != nullptr ? 1 : 0);
+		}
+	});
+	return &needles[&c - cases].needle;
+}
+
 // What one case gives, as text: the value read in its zone, moved by the
 // duration, printed back in the zone with names and offset, the difference
-// in seconds, and the offset of the set's first byte in the text.
+// in seconds, the offset of the set's first byte in the text, the value
+// found inside a line, and whether an expression about it parses.
 std::string work(const Case &c, zif_t zone)
 {
 	char buf[256];
 	std::string r;
+	const std::string line = "seen " + std::string(c.text) + " here";
+	const char *sp = nullptr;
+	const char *ep = nullptr;
+	const dt_dt_t found = dt_io_find_strpdt2(line.c_str(), line.size(), needle_of(c), &sp, &ep, zone);
+	dt_strfdt(buf, sizeof(buf), "%FT%T", found);
+	r += buf;
+	r += ' ' + std::to_string(sp - line.c_str()) + ' ' + std::to_string(ep - line.c_str()) + ' ';
+	const std::string expr = "%Y<2013 && %a!='Mon' || " + std::string(buf, 10);
+	whenq_t tree = nullptr;
+	r += std::to_string(whenq_parse(&tree, expr.c_str(), expr.size())) + ' ';
+	free_whenq(tree);
 	const dt_dt_t read = dt_strpdt(c.text, c.fmt, nullptr);
 	const dt_dt_t utc = dtz_forgetz(read, zone);
 	const dt_dtdur_t dur = dt_strpdtdur(c.dur, nullptr);
