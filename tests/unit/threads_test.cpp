@@ -93,10 +93,12 @@ std::string work(const Case &c, zif_t zone)
 	dt_strfdt(buf, sizeof(buf), "%FT%T", found);
 	r += buf;
 	r += ' ' + std::to_string(sp - line.c_str()) + ' ' + std::to_string(ep - line.c_str()) + ' ';
-	const std::string expr = "%Y<2013 && %a!='Mon' || " + std::string(buf, 10);
+	const std::string day = std::string(buf).substr(0, 10);
+	const std::string expr = "%Y<2013 && %a!='Mon' || " + (day.empty() ? std::string("%m==3") : day);
 	whenq_t tree = nullptr;
 	r += std::to_string(whenq_parse(&tree, expr.c_str(), expr.size())) + ' ';
 	free_whenq(tree);
+	std::free(tree);
 	const dt_dt_t read = dt_strpdt(c.text, c.fmt, nullptr);
 	const dt_dt_t utc = dtz_forgetz(read, zone);
 	const dt_dtdur_t dur = dt_strpdtdur(c.dur, nullptr);
