@@ -60,10 +60,10 @@ inline dt_dt_t with_date(dt_dt_t dt, dt_date_t d)
 	return dt;
 }
 
-// The base datetime; kind 0 until set.  Readers of any thread take it on
-// every value read, so it is read without a lock: a sequence count, odd
-// while a writer (one at a time, under base_lock) changes the two words,
-// tells a reader to read again.
+// The base datetime; kind 0 until set.  Readers in any thread may take it
+// for every value they read, so it is read without a lock: a sequence
+// count, odd while a writer (one at a time, under base_lock) changes the
+// two words, tells a reader to read again.
 std::atomic<uint32_t> base_seq{0U};
 std::atomic<uint64_t> base_d{0U};
 std::atomic<uint64_t> base_t{0U};
