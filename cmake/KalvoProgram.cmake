@@ -9,7 +9,7 @@ option(KALVO_STATIC_PROGRAMS "Link the programs fully statically" ON)
 
 function(kalvo_program target)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "USAGE" "")
-  if(KALVO_STATIC_PROGRAMS AND NOT KALVO_SANITIZE AND NOT KALVO_FUZZ)
+  if(KALVO_STATIC_PROGRAMS AND NOT KALVO_SANITIZE AND NOT KALVO_TSAN AND NOT KALVO_FUZZ)
     target_link_options(${target} PRIVATE -static)
   endif()
   install(TARGETS ${target} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})

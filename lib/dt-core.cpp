@@ -7,6 +7,9 @@
 
 #include <sys/time.h>
 
+#include <atomic>
+#include <mutex>
+
 #include <kalvo/leap-seconds.h>
 #include <kalvo/leaps.h>
 
@@ -57,31 +60,67 @@ inline dt_dt_t with_date(dt_dt_t dt, dt_date_t d)
 	return dt;
 }
 
-// The base datetime; kind 0 until set.
-dt_dt_t base;
+// The base datetime; kind 0 until set.  Readers in any thread may take it
+// for every value they read, so it is read without a lock: a sequence
+// count, odd while a writer (one at a time, under base_lock) changes the
+// two words, tells a reader to read again.
+std::atomic<uint32_t> base_seq{0U};
+std::atomic<uint64_t> base_d{0U};
+std::atomic<uint64_t> base_t{0U};
+std::mutex base_lock;
 
-// The first reading of the clock.
-struct {
-	bool ok;
+dt_dt_t load_base()
+{
+	for (;;) {
+		const uint32_t seq = base_seq.load(std::memory_order_acquire);
+		dt_dt_t b;
+		// acquire loads: the second look at the count comes after them
+		b.d = base_d.load(std::memory_order_acquire);
+		b.t = base_t.load(std::memory_order_acquire);
+		if ((seq & 1U) == 0U && base_seq.load(std::memory_order_relaxed) == seq) {
+			return b;
+		}
+	}
+}
+
+// With base_lock held.
+void store_base(dt_dt_t b)
+{
+	const uint32_t seq = base_seq.load(std::memory_order_relaxed);
+	base_seq.store(seq + 1U, std::memory_order_relaxed);
+	// release stores: a reader that sees either word sees the odd count
+	base_d.store(b.d, std::memory_order_release);
+	base_t.store(b.t, std::memory_order_release);
+	base_seq.store(seq + 2U, std::memory_order_release);
+}
+
+// The first reading of the clock: written once, under now_lock, before
+// now_ok is set.
+struct now_s {
 	int64_t sec;
 	uint32_t nsec;
-} now;
+};
+now_s now_val;
+std::atomic<bool> now_ok{false};
+std::mutex now_lock;
 
-void read_now()
+now_s read_now()
 {
-	struct timeval tv;
-	if (now.ok) {
-		return;
+	if (now_ok.load(std::memory_order_acquire)) {
+		return now_val;
 	}
-	if (gettimeofday(&tv, nullptr) < 0) {
-		// counts as the epoch, and the clock is read again next time
-		now.sec = 0;
-		now.nsec = 0U;
-		return;
+	const std::lock_guard<std::mutex> hold(now_lock);
+	if (!now_ok.load(std::memory_order_relaxed)) {
+		struct timeval tv;
+		if (gettimeofday(&tv, nullptr) < 0) {
+			// counts as the epoch, and the clock is read again next time
+			return now_s{0, 0U};
+		}
+		now_val.sec = (int64_t)tv.tv_sec;
+		now_val.nsec = (uint32_t)tv.tv_usec * 1000U;
+		now_ok.store(true, std::memory_order_release);
 	}
-	now.ok = true;
-	now.sec = (int64_t)tv.tv_sec;
-	now.nsec = (uint32_t)tv.tv_usec * 1000U;
+	return now_val;
 }
 
 // Day count and clock of Unix seconds s as a daisy datetime with time; the
@@ -343,7 +382,7 @@ int64_t __unleap(int64_t s, int *leap)
 
 dt_dt_t dt_datetime(dt_dttyp_t kind)
 {
-	read_now();
+	const now_s now = read_now();
 	const dt_dt_t d = daisy_of_unix(now.sec, now.nsec);
 	switch (kind) {
 	case DT_UNK: {
@@ -441,16 +480,24 @@ dt_dt_t dt_set_base(dt_dt_t dt)
 	if (dt_dt_typ(b) != DT_YMD) {
 		return kZero;
 	}
-	base = b;
-	return base;
+	const std::lock_guard<std::mutex> hold(base_lock);
+	store_base(b);
+	return b;
 }
 
 dt_dt_t dt_get_base(void)
 {
-	if (dt_dt_typ(base) == DT_UNK) {
-		base = dt_datetime(DT_YMD);
+	dt_dt_t b = load_base();
+	if (dt_dt_typ(b) == DT_UNK) {
+		// the first use sets it, once, for every thread
+		const std::lock_guard<std::mutex> hold(base_lock);
+		b = load_base();
+		if (dt_dt_typ(b) == DT_UNK) {
+			b = dt_datetime(DT_YMD);
+			store_base(b);
+		}
 	}
-	return base;
+	return b;
 }
 
 dt_date_t dt_get_dbase(void)

@@ -6,7 +6,8 @@
 #include <kalvo/dt-io-zone.h>
 
 // Opened maps (zdx_t) by map name, and opened zones (zif_t) by zone name;
-// both empty until dt_io_zone fills them, emptied by dt_io_clear_zones.
+// both empty until dt_io_zone fills them, emptied by dt_io_clear_zones,
+// which change them only under their lock.
 extern alist_t zonedexs;
 extern alist_t zones;
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 #include <kalvo/dt-io.h>
 #include <kalvo/zonedex.h>
@@ -16,6 +17,9 @@ alist_t zonedexs;
 alist_t zones;
 
 namespace {
+
+// Guards both caches: zones are named (rarely) from any thread.
+std::mutex caches_lock;
 
 // Paths of maps, and map names, are built in buffers of this size.
 constexpr size_t path_max = 4096U;
@@ -80,6 +84,7 @@ zif_t dt_io_zone(const char *spec)
 	if (spec == nullptr) {
 		return nullptr;
 	}
+	const std::lock_guard<std::mutex> hold(caches_lock);
 	const char *name = spec;
 	if (const char *colon = std::strchr(spec, ':')) {
 		if ((name = map_zone(spec, colon)) == nullptr) {
@@ -98,6 +103,7 @@ zif_t dt_io_zone(const char *spec)
 
 void dt_io_clear_zones(void)
 {
+	const std::lock_guard<std::mutex> hold(caches_lock);
 	for (acons_t c = alist_next(&zonedexs); c.key != nullptr; c = alist_next(&zonedexs)) {
 		zdx_close(static_cast<zdx_t>(c.val));
 	}

@@ -362,9 +362,9 @@ void dt_io_unescape(char *s)
 
 int dt_io_write(dt_dt_t d, const char *fmt, zif_t zone, int apnd_ch)
 {
-	// one buffer for every value printed; the last byte stays free for the
-	// appended character
-	static char buf[256];
+	// one buffer per thread for every value it prints; the last byte stays
+	// free for the appended character
+	static thread_local char buf[256];
 
 	if (zone == nullptr) {
 		d = dt_dt_set_zdiff(dt_dt_set_zdiff_neg(d, 0), 0);
@@ -375,7 +375,8 @@ int dt_io_write(dt_dt_t d, const char *fmt, zif_t zone, int apnd_ch)
 	if (apnd_ch != 0 && n > 0 && buf[n - 1] != static_cast<char>(apnd_ch)) {
 		buf[n++] = static_cast<char>(apnd_ch);
 	}
-	// stdout is written from one thread only: no lock taken per value
-	fwrite_unlocked(buf, 1, n, stdout);
+	// one locked write per value, so that values printed by several threads
+	// never interleave (stdio skips the lock while a process has one thread)
+	fwrite(buf, 1, n, stdout);
 	return n == 0 ? -1 : 0;
 }

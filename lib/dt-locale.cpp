@@ -11,6 +11,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <mutex>
+
 #include "kalvo-config.h"
 #include <kalvo/std-streams.h>
 
@@ -176,8 +178,12 @@ void complain_long_name(const char *name, size_t len)
 	      name, (int)DT_FIND_WINDOW);
 }
 
+// One load or restore at a time: each frees the tables it replaces.
+std::mutex tables_lock;
+
 int set_locale(const char *name, dt_locale_setter_t setter)
 {
+	const std::lock_guard<std::mutex> hold(tables_lock);
 	if (name == nullptr || *name == '\0') {
 		setter(nullptr, nullptr, nullptr, nullptr);
 		return 0;

@@ -76,10 +76,10 @@ const char *ord_suffix(char last, char tens)
 	return "th";
 }
 
-// The byte-set table: a character is in the current set when its mark
-// equals the generation counter.
-uint8_t xset_mark[256];
-uint8_t xset_gen;
+// The byte-set table, one per thread: a character is in the current set
+// when its mark equals the generation counter.
+thread_local uint8_t xset_mark[256];
+thread_local uint8_t xset_gen;
 
 // Install SET (null: keep the current one), then make NUL a member or not.
 void xset_prep(const char *set, bool nul_in)

@@ -3,7 +3,10 @@
  * Entries sit back to back, each at a multiple of 8 bytes: the key, NUL
  * bytes up to the next multiple of 8 (at least one), then the value as one
  * 64-bit word. Lookups scan linearly; there is no removal. An all-zero
- * alist_t is the empty list. Values are pointers the list does not own. */
+ * alist_t is the empty list. Values are pointers the list does not own.
+ *
+ * Threads: a list is the caller's; calls on distinct lists may run at
+ * once, calls on one list must not (alist_next moves the list's cursor). */
 #ifndef KALVO_ALIST_H
 #define KALVO_ALIST_H
 

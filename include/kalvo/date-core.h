@@ -4,7 +4,10 @@
  * A dt_date_t holds, from bit 0 up: the 4-bit encoding tag, datetime flags
  * (bits 4-6), the fix flag (bit 7), duration/datetime flags (bits 8-15), a
  * 16-bit encoding parameter (bits 16-31, bizda only) and the 32-bit packed
- * date (bits 32-63).  Values are built and compared as that integer. */
+ * date (bits 32-63).  Values are built and compared as that integer.
+ *
+ * Threads: every function here works on values only and may be called
+ * from any number of threads at once. */
 #ifndef KALVO_DATE_CORE_H
 #define KALVO_DATE_CORE_H
 

@@ -4,7 +4,12 @@
  * through a format of specifiers, or through the name of an encoding
  * ("ymd", "ymcw", "bizda", "ywd", "yd", "daisy", "bizsi", "jdn"/"julian",
  * "ldn"/"lilian", "mdn"/"matlab"; any case) that stands for the encoding's
- * default format.  Durations are read and printed by dur-text.h. */
+ * default format.  Durations are read and printed by dur-text.h.
+ *
+ * Threads: reading and printing may run in any number of threads at once.
+ * They use the month and weekday names of dt-locale.h and the base date of
+ * dt-core.h, which must not be replaced (setilocale, setflocale) while
+ * they run; dt_set_base may. */
 #ifndef KALVO_DATE_TEXT_H
 #define KALVO_DATE_TEXT_H
 

@@ -15,7 +15,14 @@
  * (units 1-5); for the clock units 12-15 bits 16-63 hold a signed 48-bit
  * count instead.  The second word t is the clock part of a difference:
  * bits 0-7 flags (bit 3: the clock part is negative) and bits 8-33 a signed
- * 26-bit number of seconds. */
+ * 26-bit number of seconds.
+ *
+ * Threads: the arithmetic, conversions and epoch counts may be called from
+ * any number of threads at once.  "Now" is read from the clock once per
+ * process, by whichever thread asks first, and is the same for all
+ * threads.  The base date is one for the process: dt_set_base may run while
+ * other threads read with it, and they see either the old or the new base
+ * whole; when none was set, the first use sets it once for every thread. */
 #ifndef KALVO_DT_CORE_H
 #define KALVO_DT_CORE_H
 

@@ -6,7 +6,11 @@
  * Formats without a literal character get a special atom: a run of digits,
  * or a weekday or month name found by its first letters.  The atoms of all
  * formats form the needle.  A line is searched for needle characters with a
- * byte-set scan, and the formats are tried only inside their windows. */
+ * byte-set scan, and the formats are tried only inside their windows.
+ *
+ * Threads: a needle is built by one thread; once built it may be searched
+ * with from any number of threads at once.  Finding uses the month and
+ * weekday names of dt-locale.h, which must not be replaced meanwhile. */
 #ifndef KALVO_DT_IO_FIND_H
 #define KALVO_DT_IO_FIND_H
 

@@ -5,7 +5,13 @@
  * an absolute path, or "UTC", "TAI", "GPS"), or MAP:CODE: the code CODE of
  * the compiled map MAP.zdxcc, searched in the directory named by the
  * environment variable ZONEDEX_DIR, or in the built-in map directory when
- * that is unset or empty. */
+ * that is unset or empty.
+ *
+ * Threads: dt_io_zone may be called from any number of threads at once (the
+ * caches are guarded); the same name gives every thread the same handle,
+ * which keeps one range cache, so a thread that converts while others do
+ * uses a copy of its own (zif_copy).  dt_io_clear_zones closes every cached
+ * handle: no thread may use them or call dt_io_zone meanwhile. */
 #ifndef KALVO_DT_IO_ZONE_H
 #define KALVO_DT_IO_ZONE_H
 

@@ -3,9 +3,15 @@
  * Reading: datetimes from arguments (special words such as "now", then the
  * user's input formats, then the move from the input zone to UTC), duration
  * arguments into a growing list, backslash escapes in format strings.
- * Writing: one datetime per call through a shared 256-byte buffer.  The
+ * Writing: one datetime per call through a 256-byte buffer.  The
  * program's tag and its diagnostics (prog, error, serror) are those of
- * <kalvo/std-streams.h>, included here. */
+ * <kalvo/std-streams.h>, included here.
+ *
+ * Threads: reading arguments may run in any number of threads at once, with
+ * a zone handle per thread (see tzraw.h) and a duration state per caller.
+ * dt_io_write (its zone, too, one handle per thread) has a buffer per
+ * thread and writes each value with one locked
+ * write, so values printed by several threads never mix within a line. */
 #ifndef KALVO_DT_IO_H
 #define KALVO_DT_IO_H
 

@@ -6,7 +6,12 @@
  * weekdays, abbreviated months, long months; Monday and January first),
  * separated by control characters such as tabs.
  * Tables are indexed by weekday (1 Monday .. 7 Sunday) or month
- * (1 .. 12); slot 0 holds a placeholder that reading never matches. */
+ * (1 .. 12); slot 0 holds a placeholder that reading never matches.
+ *
+ * Threads: loading and restoring (setilocale, setflocale) run one at a time
+ * (they take a lock), but they free the tables they replace: no other thread
+ * may read or print names meanwhile.  Load locales before starting threads
+ * that read or print; the tables may then be used by all of them at once. */
 #ifndef KALVO_DT_LOCALE_H
 #define KALVO_DT_LOCALE_H
 

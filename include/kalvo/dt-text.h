@@ -7,7 +7,10 @@
  * ("Z", "+hh", "+hh:mm", "-hhmm", "+hh:mm:ss") whose offset moves the value
  * to UTC (a suffix with a broken minute field is not taken and moves
  * nothing); or a bare time of day.  Missing fields of formatted input are
- * completed from the base datetime. */
+ * completed from the base datetime.
+ *
+ * Threads: reading and printing may run in any number of threads at once
+ * (names and the base date as said in date-text.h). */
 #ifndef KALVO_DT_TEXT_H
 #define KALVO_DT_TEXT_H
 

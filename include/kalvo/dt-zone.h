@@ -1,6 +1,10 @@
 /* dt-zone: moving datetimes between a zone's local time and UTC, with the
  * zone's offset recorded in the value (zone_fixed, zdiff_neg and zdiff of
- * the date word, see dt-core.h). */
+ * the date word, see dt-core.h).
+ *
+ * Threads: these change the zone handle's range cache: threads converting
+ * at the same time each use their own handle (zif_open, or zif_copy of a
+ * shared one); on distinct handles they may run at once. */
 #ifndef KALVO_DT_ZONE_H
 #define KALVO_DT_ZONE_H
 

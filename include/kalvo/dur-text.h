@@ -2,7 +2,9 @@
  *
  * Durations are read as a number with a unit suffix and printed either as
  * they are read or through a format whose specifiers stand for the
- * duration's fields. */
+ * duration's fields.
+ *
+ * Threads: reading and printing may run in any number of threads at once. */
 #ifndef KALVO_DUR_TEXT_H
 #define KALVO_DUR_TEXT_H
 

@@ -1,6 +1,8 @@
 /* The leap-second columns, generated at build time by bissgen from
  * data/leap-seconds.list. All columns have the same rows; row 0 and the last
- * row are sentinels. */
+ * row are sentinels.
+ *
+ * Threads: constant tables, readable from any thread. */
 #ifndef KALVO_LEAP_SECONDS_H
 #define KALVO_LEAP_SECONDS_H
 

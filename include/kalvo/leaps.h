@@ -2,7 +2,10 @@
  *
  * Every column (leap-seconds.h) has a sentinel row at each end, so a search
  * for any key lands on a row: the index of the TAI - UTC correction in force,
- * which is also the number of real rows below the key. */
+ * which is also the number of real rows below the key.
+ *
+ * Threads: the tables are constant; the searches may run in any number of
+ * threads at once. */
 #ifndef KALVO_LEAPS_H
 #define KALVO_LEAPS_H
 

@@ -7,7 +7,9 @@
  * 16,384 lines or the input ends; line pointers stay valid until the next
  * fill.  A line that does not fit the buffer is handed out cut to the
  * buffer's size (prchunk_cut_p tells so) and the rest of it, up to its line
- * end, is skipped.  There is one reader per process. */
+ * end, is skipped.  There is one reader per process.
+ *
+ * Threads: there is one reader per process, to be used by one thread. */
 #ifndef KALVO_PRCHUNK_H
 #define KALVO_PRCHUNK_H
 

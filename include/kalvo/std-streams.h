@@ -4,7 +4,12 @@
  * standard descriptors made safe at start; and standard output guarded, so
  * that a write that fails (a full device, a closed descriptor, a reader
  * that has gone) is reported once and ends the program with a failure
- * status instead of being lost. */
+ * status instead of being lost.
+ *
+ * Threads: a program's main thread sets up and checks its streams (the
+ * guard, the exit check, dt_stdout_fail and dt_stdout_ok); error and serror
+ * may be called from any thread, but print a message in several stdio
+ * writes, so messages of threads printing at once may interleave. */
 #ifndef KALVO_STD_STREAMS_H
 #define KALVO_STD_STREAMS_H
 

@@ -1,7 +1,11 @@
 /* strops: bounded number reading, roman numerals, names in arrays and
  * byte-set scanning.  Nothing here allocates.  Readers report failure through
  * their result and leave *EP at the start of the text when nothing was
- * consumed; EP may be null everywhere. */
+ * consumed; EP may be null everywhere.
+ *
+ * Threads: everything here may be called from any number of threads at
+ * once.  The byte set of the xstr* scans is kept per thread: a null SET
+ * reuses the set the same thread used last. */
 #ifndef KALVO_STROPS_H
 #define KALVO_STROPS_H
 

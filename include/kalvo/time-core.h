@@ -2,7 +2,9 @@
  * A dt_time_t is one 64-bit word; from the least significant bit: typ 1
  * (the time is set), three flag bits, a signed 4-bit day carry, nanoseconds
  * 32, second 8, minute 8, hour 8.  Times order as unsigned integers on their
- * upper 56 bits. */
+ * upper 56 bits.
+ *
+ * Threads: values only; any number of threads at once. */
 #ifndef KALVO_TIME_CORE_H
 #define KALVO_TIME_CORE_H
 

@@ -1,5 +1,7 @@
 /* time-text: reading and printing times of day by formats of "%"
- * specifiers. */
+ * specifiers.
+ *
+ * Threads: reading and printing may run in any number of threads at once. */
 #ifndef KALVO_TIME_TEXT_H
 #define KALVO_TIME_TEXT_H
 

@@ -1,6 +1,8 @@
 /* token: format specifier tokens.
  * A format string is walked token by token; each token is one literal
- * character or one "%" conversion specifier, described by a dt_spec_t. */
+ * character or one "%" conversion specifier, described by a dt_spec_t.
+ *
+ * Threads: values only; any number of threads at once. */
 #ifndef KALVO_TOKEN_H
 #define KALVO_TOKEN_H
 

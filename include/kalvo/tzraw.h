@@ -4,8 +4,13 @@
  * A zone is an opaque handle; a null zone stands for UTC.  Instants and local
  * times are both seconds on the scale of 1970-01-01T00:00:00 UTC (a local
  * time is the count its wall clock would show).  A zone read from a file
- * keeps a cache of the last range looked up, so conversions change it and a
- * zone is used by one thread at a time. */
+ * keeps a cache of the last range looked up, so conversions change it.
+ *
+ * Threads: a zone handle is used by one thread at a time; threads that
+ * convert at the same time each use their own handle (zif_open, or zif_copy
+ * of a shared one), and then all of this may run at once.  The pseudo-zones
+ * keep no cache and may be shared freely.  zif_close only when no thread
+ * uses the handle. */
 #ifndef KALVO_TZRAW_H
 #define KALVO_TZRAW_H
 

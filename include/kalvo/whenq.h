@@ -6,7 +6,12 @@
  * by "&&", "||", "!" and parentheses; "!" binds tightest, then "&&", then
  * "||".  whenq_parse turns the text of one expression into a tree of nodes
  * whose leaves hold one comparison each; values are converted while parsing,
- * so the tree does not refer back to the text. */
+ * so the tree does not refer back to the text.
+ *
+ * Threads: parsing is reentrant; distinct expressions may be parsed and
+ * trees used and freed in any number of threads at once (a tree by one
+ * thread at a time).  Values are read with the names of dt-locale.h and
+ * the base date as date-text.h says. */
 #ifndef KALVO_WHENQ_H
 #define KALVO_WHENQ_H
 

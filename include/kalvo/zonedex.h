@@ -4,7 +4,10 @@
  * "ZDx1", the big-endian size P of the name pool, 8 reserved bytes, the pool
  * of NUL-terminated zone names, then one record per code: the code, zero
  * bytes up to a multiple of 4, and a big-endian word holding the zone name's
- * pool offset times 256. */
+ * pool offset times 256.
+ *
+ * Threads: an opened map is only read: zdx_find may run in any number of
+ * threads at once; zdx_close only when no thread uses the map. */
 #ifndef KALVO_ZONEDEX_H
 #define KALVO_ZONEDEX_H
 

@@ -1,6 +1,7 @@
 /* The public headers compile as C, and the shared library exports the date
  * core with C linkage. */
 #include "public-headers.h"
+#include <kalvo/kalvo.h> /* the umbrella header, after every header it includes */
 #include <kalvo/date-core.h>
 
 #include <stdio.h>
