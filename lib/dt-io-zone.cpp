@@ -101,6 +101,16 @@ zif_t dt_io_zone(const char *spec)
 	return z;
 }
 
+int dt_io_zone_arg(const char *spec, zif_t *zone)
+{
+	*zone = dt_io_zone(spec);
+	if (spec != nullptr && *zone == nullptr) {
+		error("cannot open zone `%s'", spec);
+		return -1;
+	}
+	return 0;
+}
+
 void dt_io_clear_zones(void)
 {
 	const std::lock_guard<std::mutex> hold(caches_lock);

@@ -32,6 +32,13 @@ DT_BEGIN_DECLS
  * message with "nosuch" and gives null when no nosuch.zdxcc exists. */
 DT_EXPORT zif_t dt_io_zone(const char *spec);
 
+/* A zone given on a program's command line: *ZONE = dt_io_zone(SPEC), and
+ * 0; or, when SPEC is not null but names no zone that opens, the message
+ * "cannot open zone `SPEC'" (through error(), after the map message where
+ * there is one) and -1.  A null SPEC stands for UTC: *ZONE null, 0.
+ * Example: dt_io_zone_arg("Europe/Berln", &z) == -1 with z null. */
+DT_EXPORT int dt_io_zone_arg(const char *spec, zif_t *zone);
+
 /* Close every zone and map that dt_io_zone opened and forget them; the
  * handles it gave are invalid afterwards.  Example: after
  * dt_io_clear_zones(), dt_io_zone("UTC") opens the zone anew. */

@@ -567,18 +567,6 @@ void print_sequence(run &r, dt_dt_t start)
 	}
 }
 
-// The zone named NAME (none: UTC, a null zone); false after a message
-// when it does not open.
-bool open_zone(const char *name, zif_t *zone)
-{
-	*zone = dt_io_zone(name);
-	if (name != nullptr && *zone == nullptr) {
-		error("cannot open zone `%s'", name);
-		return false;
-	}
-	return true;
-}
-
 // Options that set up the process before any value is read.
 bool apply_options(run &r)
 {
@@ -594,7 +582,7 @@ bool apply_options(run &r)
 	if (a.locale_arg != nullptr) {
 		setflocale(a.locale_arg);
 	}
-	if (!open_zone(a.from_zone_arg, &r.izone) || !open_zone(a.zone_arg, &r.ozone)) {
+	if (dt_io_zone_arg(a.from_zone_arg, &r.izone) != 0 || dt_io_zone_arg(a.zone_arg, &r.ozone) != 0) {
 		return false;
 	}
 	if (a.base_arg != nullptr) {

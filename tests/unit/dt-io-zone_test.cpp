@@ -268,4 +268,34 @@ TEST_F(ZoneMaps, ZoneNamesThatDoNotOpen)
 	EXPECT_EQ(entries(&zones), 0U);
 }
 
+// A zone given on a command line: what opens gives 0 and its handle, what
+// does not is reported after whatever the map lookup said.
+TEST_F(ZoneMaps, ZoneArguments)
+{
+	struct row {
+		const char *spec;
+		int result;
+		std::string said;
+	};
+	const row rows[] = {
+		{nullptr, 0, ""},
+		{"Europe/Berlin", 0, ""},
+		{"ex:AB", 0, ""},
+		{"Europe/Berln", -1, "test: cannot open zone `Europe/Berln'\n"},
+		{"", -1, "test: cannot open zone `'\n"},
+		{"ex:NOPE", -1, "test: cannot open zone `ex:NOPE'\n"},
+		{"foo:bar", -1, missing("foo") + "test: cannot open zone `foo:bar'\n"},
+	};
+	for (const row &r : rows) {
+		zif_t z = reinterpret_cast<zif_t>(1);
+		testing::internal::CaptureStderr();
+		int result = dt_io_zone_arg(r.spec, &z);
+		std::string said = testing::internal::GetCapturedStderr();
+		const char *what = r.spec != nullptr ? r.spec : "(null)";
+		EXPECT_EQ(result, r.result) << what;
+		EXPECT_EQ(said, r.said) << what;
+		EXPECT_EQ(z, r.spec != nullptr && r.result == 0 ? dt_io_zone(r.spec) : nullptr) << what;
+	}
+}
+
 } // namespace
