@@ -1,22 +1,22 @@
 #!/usr/bin/env bash
-# completion-test.sh DIR ZONEINFO: drives the generated completion scripts in
+# completion-test.sh DIR: drives the generated completion scripts in
 # DIR (bash/, zsh/, fish/) against a zone directory and a map directory full
 # of hostile names, and checks that zsh and fish load theirs.
 # Each bash case: the words of a command line, the last one being completed
 # (bash's own split at "=" and ":" included), and the expected candidates.
 set -u
-dir=$(cd "$1" && pwd) zoneinfo=$2
+dir=$(cd "$1" && pwd)
 fail=0
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# A zone directory: real zones copied, and names that must stay text.
+# A zone directory: files that start like zone files (completion looks no
+# further), under ordinary names and under names that must stay text.
 zones=$work/zones maps=$work/maps
 mkdir -p "$zones/Europe" "$zones/Odd Dir" "$maps"
-cp "$zoneinfo/Europe/Berlin" "$zones/Europe/Berlin"
-cp "$zoneinfo/Europe/Paris" "$zones/Europe/Paris"
-for name in 'Odd Name' "Odd'Quote" 'Odd$HOME' 'Odd$(touch PWNED)' 'Odd`touch PWNED`' 'Odd Dir/Inner'; do
-	cp "$zoneinfo/Europe/Berlin" "$zones/$name"
+for name in Europe/Berlin Europe/Paris 'Odd Name' "Odd'Quote" 'Odd$HOME' 'Odd$(touch PWNED)' \
+	'Odd`touch PWNED`' 'Odd Dir/Inner'; do
+	printf 'TZif2%039d' 0 >"$zones/$name"
 done
 printf 'not a zone\n' >"$zones/zone.tab"
 : >"$maps/iata.zdxcc" && : >"$maps/Odd \$(touch PWNED).zdxcc"
