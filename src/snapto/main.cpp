@@ -473,7 +473,8 @@ int bulk_stream(run &r, const dt_grep_needle_t &needle, prchunk_t *ctx)
 			cut_line(r);
 			continue;
 		}
-		while (prchunk_haslinep(ctx) && dt_stdout_ok()) {
+		// stdout's error flag is a field: tested per line, reported below
+		while (prchunk_haslinep(ctx) && ferror_unlocked(stdout) == 0) {
 			char *line;
 			size_t len = prchunk_getline(ctx, &line);
 			stream_line(r, needle, line, len);

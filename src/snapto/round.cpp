@@ -406,7 +406,7 @@ dt_dt_t round_epoch(dt_dt_t d, dt_dtdur_t dur, const rounding &r)
 }
 
 // Clock units on the time of day T; the whole days passed go to *CARRY.
-dt_time_t round_clock(dt_time_t t, dt_dtdur_t dur, const rounding &r, int *carry)
+[[gnu::always_inline]] inline dt_time_t round_clock(dt_time_t t, dt_dtdur_t dur, const rounding &r, int *carry)
 {
 	unsigned h = dt_t_hour(t), m = dt_t_min(t), s = dt_t_sec(t);
 	uint32_t ns = dt_t_ns(t);
