@@ -38,9 +38,15 @@ bool valid_p(dt_dt_t d)
 	return (d.d & 0x1FU) != 0U;
 }
 
-dt_dt_t special_datetime(dt_io_special_t code)
+} // namespace
+
+dt_dt_t dt_io_special(dt_io_special_t code, zif_t zone)
 {
 	dt_dt_t now = dt_datetime(DT_YMD);
+	if (zone != nullptr) {
+		now = dtz_enrichz(now, zone);
+		now.d &= ~(DT_ZONE_FIXED_BIT | DT_ZDIFF_NEG_BIT | DT_ZDIFF_MASK);
+	}
 	dt_dt_t res = now;
 	switch (code) {
 	case DT_IO_SPECIAL_TIME:
@@ -55,6 +61,8 @@ dt_dt_t special_datetime(dt_io_special_t code)
 	}
 	return res;
 }
+
+namespace {
 
 dt_dt_t read_with_formats(const char *str, const char *const *fmts, size_t nfmts, const char **ep)
 {
@@ -212,7 +220,7 @@ dt_io_special_t dt_io_strpdt_special(const char *str)
 dt_dt_t dt_io_strpdt(const char *str, const char *const *fmts, size_t nfmts, zif_t zone)
 {
 	if (dt_io_special_t code = dt_io_strpdt_special(str)) {
-		return special_datetime(code);
+		return dt_io_special(code, nullptr);
 	}
 	return dtz_forgetz(read_with_formats(str, fmts, nfmts, nullptr), zone);
 }

@@ -57,6 +57,13 @@ typedef struct {
  * surrounding blanks or control or non-ASCII bytes.  Example:
  * dt_io_strpdt_special("YDAY") == DT_IO_SPECIAL_YESTERDAY. */
 DT_EXPORT dt_io_special_t dt_io_strpdt_special(const char *str);
+/* The value of the special word CODE on the wall clock of ZONE (null:
+ * UTC), without offset fields: NOW the current datetime there, TIME its
+ * time of day (no date), TODAY (and NONE), YESTERDAY and TOMORROW dates of
+ * its calendar without time.  Example: with ZONE Pacific/Kiritimati (UTC+14)
+ * at 2012-03-01T12:00:00Z, dt_io_special(DT_IO_SPECIAL_TODAY, zone) is
+ * 2012-03-02. */
+DT_EXPORT dt_dt_t dt_io_special(dt_io_special_t code, zif_t zone);
 /* The table entry (word and code) of the LEN bytes at STR as a special
  * word, letter case ignored, or null; STR need not be NUL-terminated.
  * Example: __strpdt_special("Now!", 3)->code == DT_IO_SPECIAL_NOW. */

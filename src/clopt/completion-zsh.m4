@@ -1,7 +1,7 @@
 m4_divert(-1)
 # Expands the macro stream that clopt makes of a usage text into a zsh
 # completion function for the program (see completion-common.m4); called
-# like completion-bash.m4. Options become _arguments specifications; zone
+# like completion-bash.m4. Options become _arguments entries; zone
 # and map names are offered with compadd and _path_files, which quote them.
 m4_include(completion-common.m4)
 

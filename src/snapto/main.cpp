@@ -291,24 +291,6 @@ bool read_arguments(run &r, const char **date)
 	return true;
 }
 
-// A special word on the wall clock of ZONE: "now" its current time, "time"
-// its clock, "today", "yesterday" and "tomorrow" days of its date.
-dt_dt_t zone_special(dt_io_special_t code, zif_t zone)
-{
-	dt_dt_t now = dtz_enrichz(dt_datetime(DT_YMD), zone);
-	now.d &= ~(DT_ZONE_FIXED_BIT | DT_ZDIFF_NEG_BIT | DT_ZDIFF_MASK);
-	switch (code) {
-	case DT_IO_SPECIAL_NOW:
-		return now;
-	case DT_IO_SPECIAL_TIME:
-		return dt_dt_t{DT_HAS_TIME_BIT, now.t};
-	default:
-		break;
-	}
-	int days = code == DT_IO_SPECIAL_YESTERDAY ? -1 : code == DT_IO_SPECIAL_TOMORROW ? 1 : 0;
-	return dt_dt_t{dt_dadd(now.d & ~DT_HAS_TIME_BIT, dt_make_ddur(DT_DUR_DAYS, days)), 0U};
-}
-
 int round_single(run &r, const char *arg)
 {
 	dt_dt_t v = dt_io_strpdt(arg, r.ifmts, r.nifmts, nullptr);
@@ -320,7 +302,7 @@ int round_single(run &r, const char *arg)
 	// are read on its wall clock, like any other value
 	const dt_io_special_t code = dt_io_strpdt_special(arg);
 	if (code != DT_IO_SPECIAL_NONE && r.izone != nullptr) {
-		v = zone_special(code, r.izone);
+		v = dt_io_special(code, r.izone);
 	}
 	const bool special = code != DT_IO_SPECIAL_NONE && r.izone == nullptr;
 	dt_dt_t res = round_rules(r, special ? v : wall_clock(r, v));

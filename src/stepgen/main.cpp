@@ -101,36 +101,13 @@ bool read_durations(const char *text, dt_dtdur_t **durs, size_t *n)
 	return true;
 }
 
-// The current time on the wall clock of ZONE (null: UTC), a ymd datetime.
-dt_dt_t wall_now(zif_t zone)
-{
-	return stepgen::zone_free(dtz_enrichz(dt_dt_set_has_time(dt_datetime(DT_YMD), 1), zone));
-}
-
-// A special word read on the wall clock of ZONE: "now" its current time,
-// "time" its clock, "today", "yesterday" and "tomorrow" days of its date.
-dt_dt_t zone_special(dt_io_special_t code, zif_t zone)
-{
-	dt_dt_t now = wall_now(zone);
-	switch (code) {
-	case DT_IO_SPECIAL_NOW:
-		return now;
-	case DT_IO_SPECIAL_TIME:
-		return dt_dt_t{DT_HAS_TIME_BIT, now.t};
-	default:
-		break;
-	}
-	int days = code == DT_IO_SPECIAL_YESTERDAY ? -1 : code == DT_IO_SPECIAL_TOMORROW ? 1 : 0;
-	return dt_dt_t{dt_dadd(now.d & ~DT_HAS_TIME_BIT, dt_make_ddur(DT_DUR_DAYS, days)), 0U};
-}
-
 // Endpoints are read on the wall clock of --from-zone; they are moved to
 // UTC once the increment is known.
 dt_dt_t read_value(run &r, const char *text, bool *ok)
 {
 	dt_io_special_t code = r.izone != nullptr ? dt_io_strpdt_special(text) : DT_IO_SPECIAL_NONE;
 	dt_dt_t v = code != DT_IO_SPECIAL_NONE
-		? zone_special(code, r.izone)
+		? dt_io_special(code, r.izone)
 		: dt_io_strpdt(text, r.args.input_format_args, r.args.input_format_nargs, nullptr);
 	*ok = valid_p(v);
 	if (!*ok) {
@@ -199,18 +176,18 @@ bool read_endpoints(run &r)
 		case value_kind::date:
 			if (r.izone != nullptr) {
 				// today in the zone
-				dt_dt_t today = zone_special(DT_IO_SPECIAL_TODAY, r.izone);
+				dt_dt_t today = dt_io_special(DT_IO_SPECIAL_TODAY, r.izone);
 				s.lst = dt_dtconv(dt_dt_typ(s.fst), today);
 				break;
 			}
 			s.lst = dt_dt_t{dt_date(static_cast<dt_dtyp_t>(dt_dt_typ(s.fst))), 0U};
 			break;
 		case value_kind::time:
-			s.lst = dt_dt_t{DT_HAS_TIME_BIT, (r.izone != nullptr ? wall_now(r.izone).t : dt_time()) | 1U};
+			s.lst = dt_dt_t{DT_HAS_TIME_BIT, (r.izone != nullptr ? dt_io_special(DT_IO_SPECIAL_NOW, r.izone).t : dt_time()) | 1U};
 			break;
 		case value_kind::datetime:
 			if (r.izone != nullptr) {
-				s.lst = dt_dtconv(dt_dt_typ(s.fst), wall_now(r.izone));
+				s.lst = dt_dtconv(dt_dt_typ(s.fst), dt_io_special(DT_IO_SPECIAL_NOW, r.izone));
 				break;
 			}
 			s.lst = dt_dt_set_has_time(dt_datetime(dt_dt_typ(s.fst)), 1);

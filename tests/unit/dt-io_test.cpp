@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
+#include <chrono>
 #include <functional>
 #include <string>
 
@@ -104,6 +105,51 @@ TEST(DtIoStrpdt, SpecialWordsAreTheCurrentUtcDay)
 	EXPECT_EQ(v.t, 0U);
 	v = dt_io_strpdt("TOMO", nullptr, 0, nullptr);
 	EXPECT_EQ(v.d, dt_dadd(today, dt_make_ddur(DT_DUR_DAYS, 1)));
+}
+
+// The special words on a zone's wall clock: the UTC instant moved by the
+// offset zdump gives for it. Kiritimati (+14) and Pago Pago (-11) have a
+// date other than UTC's at any time of day.
+TEST(DtIoSpecial, WordsOnAZonesWallClock)
+{
+	auto text = [](const char *fmt, dt_dt_t v) {
+		char buf[64];
+		return std::string(buf, dt_strfdt(buf, sizeof buf, fmt, v));
+	};
+	int y;
+	unsigned mo, d;
+	int h, mi, sec;
+	const std::string now_utc = text("%FT%T", dt_io_special(DT_IO_SPECIAL_NOW, nullptr));
+	ASSERT_EQ(std::sscanf(now_utc.c_str(), "%d-%u-%uT%d:%d:%d", &y, &mo, &d, &h, &mi, &sec), 6);
+	const int64_t u = utc(y, mo, d, h, mi, sec);
+	for (const char *name : {"Pacific/Kiritimati", "Pacific/Pago_Pago", "Europe/Berlin"}) {
+		zif_t z = zif_open((std::string("/usr/share/zoneinfo/") + name).c_str());
+		ASSERT_NE(z, nullptr) << name;
+		const int64_t local = u + ref_offset(zdump_changes(name), u);
+		const std::chrono::sys_days day{std::chrono::days{local >= 0 ? local / 86400 : (local - 86399) / 86400}};
+		const int64_t tod = local - day.time_since_epoch().count() * 86400LL;
+		auto ymd = [](std::chrono::sys_days sd) {
+			std::chrono::year_month_day v{sd};
+			char buf[16];
+			std::snprintf(buf, sizeof buf, "%04d-%02u-%02u", static_cast<int>(v.year()),
+				      static_cast<unsigned>(v.month()), static_cast<unsigned>(v.day()));
+			return std::string(buf);
+		};
+		char clock[32];
+		std::snprintf(clock, sizeof clock, "%02d:%02d:%02d", static_cast<int>(tod / 3600),
+			      static_cast<int>(tod / 60 % 60), static_cast<int>(tod % 60));
+
+		const dt_dt_t now = dt_io_special(DT_IO_SPECIAL_NOW, z);
+		EXPECT_EQ(text("%FT%T", now), ymd(day) + "T" + clock) << name;
+		EXPECT_EQ(now.d & (DT_ZONE_FIXED_BIT | DT_ZDIFF_NEG_BIT | DT_ZDIFF_MASK), 0U) << name;
+		EXPECT_EQ(text("%F", dt_io_special(DT_IO_SPECIAL_TODAY, z)), ymd(day)) << name;
+		EXPECT_EQ(text("%F", dt_io_special(DT_IO_SPECIAL_YESTERDAY, z)), ymd(day - std::chrono::days{1})) << name;
+		EXPECT_EQ(text("%F", dt_io_special(DT_IO_SPECIAL_TOMORROW, z)), ymd(day + std::chrono::days{1})) << name;
+		const dt_dt_t time = dt_io_special(DT_IO_SPECIAL_TIME, z);
+		EXPECT_EQ(dt_dt_typ(time), DT_UNK) << name;
+		EXPECT_EQ(text("%T", time), clock) << name;
+		zif_close(z);
+	}
 }
 
 TEST(DtIoStrpdt, FirstFormatThatReads)
