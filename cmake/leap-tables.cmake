@@ -9,16 +9,7 @@
 # appears only when bissgen succeeds.
 include(${CMAKE_CURRENT_LIST_DIR}/KalvoLeapList.cmake)
 
-set(command)
-set(collect FALSE)
-math(EXPR last "${CMAKE_ARGC} - 1")
-foreach(i RANGE ${last})
-  if(collect)
-    list(APPEND command "${CMAKE_ARGV${i}}")
-  elseif(CMAKE_ARGV${i} STREQUAL "--")
-    set(collect TRUE)
-  endif()
-endforeach()
+include(${CMAKE_CURRENT_LIST_DIR}/script-command.cmake)
 
 get_filename_component(OUTPUT "${OUTPUT}" ABSOLUTE)
 get_filename_component(LIST_COPY "${LIST_COPY}" ABSOLUTE)
