@@ -371,70 +371,44 @@ void place_in_zone(run &r, bool fst_instant, bool lst_instant)
 	}
 }
 
-// Set-up after the options: endpoints, defaults, direction and start.
-bool set_up(run &r, dt_dt_t *start)
+// The increment that no operand gives: one day (one business day for
+// business-day dates) for dates and datetimes FIRST was read as, one month
+// or one year for a ymd date without its day or month; and a zero
+// increment of times is the default one. FIRST and LAST are complete.
+void fill_in_increment(run &r, value_kind read_kind)
 {
 	sequence &s = r.seq;
-	size_t npos = r.args.nposargs;
-	if (!read_endpoints(r)) {
-		return false;
-	}
-	if (!r.quiet && (fixed_up_p(s.fst) || fixed_up_p(s.lst))) {
-		r.status = 2;
-	}
-	auto instant = [](dt_dt_t v) { return dt_dt_zone_fixed(v) || dt_dt_sexy_p(v); };
-	const bool fst_instant = instant(s.fst);
-	const bool lst_instant = instant(s.lst);
-
-	value_kind read_kind = stepgen::kind_of(s.fst);
-	if (npos < 3 && (read_kind == value_kind::date || read_kind == value_kind::datetime)) {
-		// one calendar day from a Friday leaves a business-day date on
-		// that Friday, so business-day dates step by business days
-		dt_durtyp_t unit = dt_dt_typ(s.fst) == DT_BIZDA ? DT_DUR_BDAYS : DT_DUR_DAYS;
-		default_increment = dt_make_dtdur(unit, 1);
-	}
-	if (!complete_endpoints(r)) {
-		return false;
-	}
-	r.out_typ = dt_dt_typ(s.fst);
-	r.kind = stepgen::kind_of(s.fst);
-	if (!printable_endpoints(r)) {
-		return false;
-	}
-
-	if (npos < 3 && dt_dt_typ(s.fst) == DT_YMD) {
-		dt_ymd_t ymd = dt_date_payload(s.fst.d);
-		if (dt_ymd_m(ymd) == 0) {
-			default_increment = dt_make_dtdur(DT_DUR_YEARS, 1);
-		} else if (dt_ymd_d(ymd) == 0) {
-			default_increment = dt_make_dtdur(DT_DUR_MONTHS, 1);
+	if (r.args.nposargs < 3) {
+		if (read_kind == value_kind::date || read_kind == value_kind::datetime) {
+			// one calendar day from a Friday leaves a business-day date
+			// on that Friday, so business-day dates step by business days
+			dt_durtyp_t unit = dt_dt_typ(s.fst) == DT_BIZDA ? DT_DUR_BDAYS : DT_DUR_DAYS;
+			default_increment = dt_make_dtdur(unit, 1);
 		}
-	}
-	if (steps_on_day_counts(r)) {
-		// the day counts end before the calendar does: a range reaching
-		// past them steps on its dates
-		dt_dt_t f = dt_dtconv(DT_DAISY, s.fst);
-		dt_dt_t l = dt_dtconv(DT_DAISY, s.lst);
-		if (dt_dt_typ(f) == DT_DAISY && dt_dt_typ(l) == DT_DAISY) {
-			s.fst = f;
-			s.lst = l;
+		if (dt_dt_typ(s.fst) == DT_YMD) {
+			dt_ymd_t ymd = dt_date_payload(s.fst.d);
+			if (dt_ymd_m(ymd) == 0) {
+				default_increment = dt_make_dtdur(DT_DUR_YEARS, 1);
+			} else if (dt_ymd_d(ymd) == 0) {
+				default_increment = dt_make_dtdur(DT_DUR_MONTHS, 1);
+			}
 		}
-	}
-	if (r.izone != nullptr && r.kind == value_kind::datetime) {
-		place_in_zone(r, fst_instant, lst_instant);
 	}
 	if (r.kind == value_kind::time && s.nite > 0 && zero_duration_p(s.ite[0])) {
 		s.ite[0] = default_time_increment(s.fst.t, s.lst.t);
 	}
-	if (s.nite == 0 || all_zero_p(s.ite, s.nite)) {
-		return refuse_naught(r);
-	}
+}
 
-	// The direction: for times the sign of the increment, which must move
-	// the clock that way; otherwise a trial step from FIRST (dir still 0,
-	// so the skip adjustment applies the alternative increment once). A
-	// trial step past the calendar's ends points the way of the increment;
-	// a FIRST equal to LAST is the whole sequence, whatever the step does.
+// The direction of the sequence: for times the sign of the increment, which
+// must move the clock that way; otherwise a trial step from FIRST (dir still
+// 0, so the skip adjustment applies the alternative increment once). A trial
+// step past the calendar's ends points the way of the increment; a FIRST
+// equal to LAST is the whole sequence, whatever the step does. False (after
+// the message) when the increment does not move, or the alternative
+// increment moves the other way.
+bool set_direction(run &r)
+{
+	sequence &s = r.seq;
 	bool single = stepgen::order(s.fst, s.lst) == 0;
 	if (r.kind == value_kind::time) {
 		s.dir = dt_dtdur_neg_p(s.ite[0]) ? -1 : 1;
@@ -458,7 +432,52 @@ bool set_up(run &r, dt_dt_t *start)
 		}
 		return false;
 	}
+	return true;
+}
 
+// Set-up after the options: endpoints, defaults, direction and start.
+bool set_up(run &r, dt_dt_t *start)
+{
+	sequence &s = r.seq;
+	if (!read_endpoints(r)) {
+		return false;
+	}
+	if (!r.quiet && (fixed_up_p(s.fst) || fixed_up_p(s.lst))) {
+		r.status = 2;
+	}
+	auto instant = [](dt_dt_t v) { return dt_dt_zone_fixed(v) || dt_dt_sexy_p(v); };
+	const bool fst_instant = instant(s.fst);
+	const bool lst_instant = instant(s.lst);
+
+	const value_kind read_kind = stepgen::kind_of(s.fst);
+	if (!complete_endpoints(r)) {
+		return false;
+	}
+	r.out_typ = dt_dt_typ(s.fst);
+	r.kind = stepgen::kind_of(s.fst);
+	if (!printable_endpoints(r)) {
+		return false;
+	}
+	fill_in_increment(r, read_kind);
+	if (steps_on_day_counts(r)) {
+		// the day counts end before the calendar does: a range reaching
+		// past them steps on its dates
+		dt_dt_t f = dt_dtconv(DT_DAISY, s.fst);
+		dt_dt_t l = dt_dtconv(DT_DAISY, s.lst);
+		if (dt_dt_typ(f) == DT_DAISY && dt_dt_typ(l) == DT_DAISY) {
+			s.fst = f;
+			s.lst = l;
+		}
+	}
+	if (r.izone != nullptr && r.kind == value_kind::datetime) {
+		place_in_zone(r, fst_instant, lst_instant);
+	}
+	if (s.nite == 0 || all_zero_p(s.ite, s.nite)) {
+		return refuse_naught(r);
+	}
+	if (!set_direction(r)) {
+		return false;
+	}
 	*start = r.args.compute_from_last_given ? stepgen::start_from_last(s) : s.fst;
 	return true;
 }
