@@ -17,6 +17,7 @@
 #include "output.h"
 #include "sequence.h"
 #include "stepgen-args.h"
+#include "text-steps.h"
 
 const char *prog = "sgen";
 
@@ -482,6 +483,60 @@ bool set_up(run &r, dt_dt_t *start)
 	return true;
 }
 
+#ifdef STEPGEN_GENERAL_PATH_ONLY
+constexpr bool text_steps_on = false;
+#else
+constexpr bool text_steps_on = true;
+#endif
+
+// Whether the lines of the run can be made from text: ymd values printed in
+// UTC as they are, in a plain layout of dates or (CLOCK) datetimes.
+bool plain_lines(const run &r, bool clock)
+{
+	return text_steps_on && r.out_typ == DT_YMD && !r.wall_values && r.ozone == nullptr &&
+		stepgen::text_steps::plain_format(r.format, clock);
+}
+
+// TEXT learns the line of V, a ymd date or datetime: false when the line
+// does not show V's fields in the plain layout.
+bool learn(const run &r, stepgen::text_steps &text, dt_dt_t v)
+{
+	char line[stepgen::output::line_max];
+	size_t n = stepgen::output::line(line, v, r.format, nullptr);
+	dt_ymd_t ymd = dt_date_payload(v.d);
+	return dt_dt_typ(v) == DT_YMD && n != 0 && text.learn(line, n) &&
+		text.holds(dt_ymd_y(ymd), dt_ymd_m(ymd), dt_ymd_d(ymd), dt_t_hour(v.t), dt_t_min(v.t), dt_t_sec(v.t));
+}
+
+// The seconds from ymd datetime A to B, into *span, when both are UTC
+// datetimes of days of the calendar that the day counts hold, neither a
+// leap second, A of whole seconds and no later than B: then A plus a step of clock units is
+// A plus its seconds, and the order of such values is that of their seconds.
+bool seconds_apart(dt_dt_t a, dt_dt_t b, int64_t *span)
+{
+	auto seconds = [](dt_dt_t v, int64_t *x) {
+		const uint64_t zone_bits = DT_ZONE_FIXED_BIT | DT_ZDIFF_NEG_BIT | DT_ZDIFF_MASK;
+		if (dt_dt_typ(v) != DT_YMD || !dt_dt_has_time(v) || (v.d & zone_bits) != 0U || dt_date_fix_p(v.d) ||
+		    dt_t_sec(v.t) > 59 || dt_t_carry(v.t) != 0) {
+			return false;
+		}
+		dt_ymd_t ymd = dt_date_payload(v.d);
+		unsigned m = dt_ymd_m(ymd);
+		if (m < 1 || m > 12 || dt_ymd_d(ymd) < 1 || dt_ymd_d(ymd) > __get_mdays(dt_ymd_y(ymd), m)) {
+			return false;
+		}
+		dt_daisy_t day = dt_conv_to_daisy(v.d);
+		*x = int64_t{day} * 86400 + dt_t_hour(v.t) * 3600 + dt_t_min(v.t) * 60 + dt_t_sec(v.t);
+		return day != 0U;
+	};
+	int64_t x = 0, y = 0;
+	if (!seconds(a, &x) || !seconds(b, &y) || dt_t_ns(a.t) != 0 || x > y) {
+		return false;
+	}
+	*span = y - x;
+	return true;
+}
+
 // Prints the sequence from START; a step that stops moving ends the run, and
 // so does reaching LAST, beyond which nothing is in range. The lines go out
 // through a buffer of their own; a message of the loop follows the lines
@@ -511,13 +566,20 @@ void print_sequence(run &r, dt_dt_t start)
 	dt_dt_t v = stepgen::skip_adjust(s, start, s.dir);
 	bool inside = stepgen::in_range(s, dt_fixup(v));
 	if (int64_t step = stepgen::day_count_step(s); step != 0 && inside) {
-		// one integer addition per value, within the day counts
+		// one integer addition per value, within the day counts; lines
+		// after the first of an ascending run are made from its text
+		stepgen::text_steps text(static_cast<unsigned>(step), 0);
+		const bool by_text = step > 0 && plain_lines(r, false) && learn(r, text, dt_dtconv(DT_YMD, v));
 		int64_t last = dt_date_payload(s.lst.d);
 		for (int64_t k = dt_date_payload(v.d); !out.failed(); k += step) {
-			v.d = dt_date_set_payload(v.d, static_cast<uint32_t>(k));
-			if (!print(v)) {
-				fail("a value of the sequence cannot be printed");
-				break;
+			if (by_text && k != dt_date_payload(v.d)) {
+				out.append(text.next(), stepgen::text_steps::date_size);
+			} else {
+				v.d = dt_date_set_payload(v.d, static_cast<uint32_t>(k));
+				if (!print(v)) {
+					fail("a value of the sequence cannot be printed");
+					break;
+				}
 			}
 			// LAST is a day count, so nothing past it leaves the day counts
 			if (k == last || (s.dir > 0 ? last - k < step : last - k > step)) {
@@ -525,6 +587,22 @@ void print_sequence(run &r, dt_dt_t start)
 			}
 		}
 		inside = false;
+	}
+	if (int64_t step = stepgen::clock_step(s); step != 0 && inside && plain_lines(r, true)) {
+		// UTC datetimes a whole number of seconds apart, ascending: FIRST
+		// and as many steps after it as reach no further than LAST, the
+		// lines after the first made from its text
+		stepgen::text_steps text(0, static_cast<unsigned>(step));
+		if (int64_t span = 0; seconds_apart(v, s.lst, &span) && learn(r, text, v)) {
+			if (print(v)) {
+				for (int64_t n = span / step; n > 0 && !out.failed(); n--) {
+					out.append(text.next(), stepgen::text_steps::datetime_size);
+				}
+			} else {
+				fail("a value of the sequence cannot be printed");
+			}
+			inside = false;
+		}
 	}
 	// Otherwise each value is compared with the one before and with LAST:
 	// a value beyond the one before (which was in range) is past FIRST, so

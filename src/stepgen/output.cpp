@@ -13,20 +13,25 @@ namespace stepgen {
 
 output::output() : per_line_(isatty(STDOUT_FILENO) != 0) {}
 
+size_t output::line(char *to, dt_dt_t v, const char *fmt, zif_t zone)
+{
+	v = zone != nullptr ? dtz_enrichz(v, zone) : dt_dt_set_zdiff(dt_dt_set_zdiff_neg(v, 0), 0);
+	size_t n = dt_strfdt(to, line_max - 1, fmt, v);
+	if (n != 0 && to[n - 1] != '\n') {
+		to[n++] = '\n';
+	}
+	return n;
+}
+
 int output::put(dt_dt_t v, const char *fmt, zif_t zone)
 {
 	if (capacity - len_ < line_max && !flush()) {
 		// nothing more reaches the output; the caller stops on failed()
 		return 0;
 	}
-	v = zone != nullptr ? dtz_enrichz(v, zone) : dt_dt_set_zdiff(dt_dt_set_zdiff_neg(v, 0), 0);
-	char *line = buf_ + len_;
-	size_t n = dt_strfdt(line, line_max - 1, fmt, v);
+	size_t n = line(buf_ + len_, v, fmt, zone);
 	if (n == 0) {
 		return -1;
-	}
-	if (line[n - 1] != '\n') {
-		line[n++] = '\n';
 	}
 	len_ += n;
 	if (per_line_) {

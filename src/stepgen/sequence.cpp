@@ -161,6 +161,34 @@ int64_t day_count_step(const sequence &s)
 	return (step > 0 && s.dir > 0) || (step < 0 && s.dir < 0) ? step : 0;
 }
 
+int64_t clock_step(const sequence &s)
+{
+	if (kind_of(s.fst) != value_kind::datetime || dt_dt_typ(s.fst) != DT_YMD || dt_dt_typ(s.lst) != DT_YMD ||
+	    s.wall != nullptr || s.ss != 0 || s.naltite != 0 || s.nite != 1 || s.dir <= 0) {
+		return 0;
+	}
+	dt_dtdur_t dur = s.ite[0];
+	int64_t unit;
+	switch (dt_dtdur_unit(dur)) {
+	case DT_DUR_HOURS:
+		unit = 3600;
+		break;
+	case DT_DUR_MINUTES:
+		unit = 60;
+		break;
+	case DT_DUR_SECONDS:
+		unit = 1;
+		break;
+	default:
+		return 0;
+	}
+	int64_t n = dt_dtdur_count(dur);
+	if (dt_dtdur_real(dur) || dt_dtdur_neg(dur) || dt_dtdur_clk(dur) != 0 || n <= 0 || n >= 86400 / unit) {
+		return 0;
+	}
+	return n * unit;
+}
+
 namespace {
 
 // Nanoseconds on the time line of values with fixed-length steps, wide

@@ -74,6 +74,12 @@ dt_dt_t skip_adjust(const sequence &s, dt_dt_t v, int step_dir);
 // other sequence.
 int64_t day_count_step(const sequence &s);
 
+// The step in seconds of a sequence of ymd datetimes stepped by one
+// duration of hours, minutes or seconds (whole, and less than a day) in the
+// sequence's direction, ascending, with no zone of its own and nothing
+// skipped. 0 for every other sequence.
+int64_t clock_step(const sequence &s);
+
 // The in-range value reached from LAST by going back in whole increments
 // as far as the range allows, skips applied.
 dt_dt_t start_from_last(sequence &s);
