@@ -8,6 +8,8 @@
 #   snapto line, sed and empty modes: against cat (the floor for reading and
 #     writing the same bytes), GNU date -u -f - +%FT%T reformatting the same
 #     datetimes, and a Python loop rounding them to the hour;
+#   snapto -q -E through GNU parallel on all cores, on mixed lines (the
+#     lines of the parallel test): against the serial run on the same lines;
 #   one-value runs of stepgen and snapto: against a trivial static program;
 #   zif_local_time/zif_utc_time (bench/tzraw_bench): against glibc's
 #     localtime_r/mktime, inside a zone's table and beyond it (its rule);
@@ -40,7 +42,7 @@ datecore=$build/bench/date-core_bench
 for tool in "$stepgen" "$snapto" "$tzraw" "$textio" "$datecore"; do
   [[ -x $tool ]] || { echo "no $tool: build first (cmake --build --preset release)" >&2; exit 1; }
 done
-for tool in hyperfine python3 c++; do
+for tool in hyperfine python3 c++ parallel; do
   command -v "$tool" > /dev/null || { echo "no $tool on PATH (scripts/setup bench installs hyperfine)" >&2; exit 1; }
 done
 [[ $step_lines =~ ^[1-9][0-9]*$ && $runs =~ ^[1-9][0-9]*$ ]] ||
@@ -142,6 +144,36 @@ bench snapto --runs "$runs" -- \
   sed "$snapto -S Mon < $work/text" \
   empty "$snapto -E /1d < $work/in"
 
+# --- snapto through GNU parallel ---
+# the lines of the parallel test: datetimes, dates, datetimes with text after
+# them, text without a date and empty lines; cut into blocks for each of the
+# cores, whole (--pipe-part) or read by parallel (--pipe)
+par_lines=${KALVO_BENCH_LINES:-200000}
+awk -v n="$par_lines" 'BEGIN {
+  t = 1325376000
+  for (i = 0; i < n; i++) {
+    r = i % 7
+    if (r == 3) print "no date in line " i
+    else if (r == 5) print ""
+    else if (r == 6) print strftime("%Y-%m-%dT%H:%M:%S", t, 1) " and text"
+    else if (r == 1) print strftime("%Y-%m-%d", t, 1)
+    else print strftime("%Y-%m-%dT%H:%M:%S", t, 1)
+    t += 2233
+  }
+}' > "$work/mixed"
+export PARALLEL_HOME="$work/parallel-home"
+mkdir "$PARALLEL_HOME"
+cores=$(nproc)
+block=$(( ($(wc -c < "$work/mixed") + 4 * cores - 1) / (4 * cores) ))
+same "$snapto -q -E /1h < $work/mixed" \
+  "parallel --will-cite --pipe --keep-order --block $block $snapto -q -E /1h < $work/mixed" \
+  "parallel --will-cite --pipe-part -a $work/mixed --block -1 --keep-order $snapto -q -E /1h"
+bench parallel --runs "$runs" -- \
+  serial "$snapto -q -E /1h < $work/mixed" \
+  pipe "parallel --will-cite --pipe --keep-order --block $block $snapto -q -E /1h < $work/mixed" \
+  pipe-part "parallel --will-cite --pipe-part -a $work/mixed --block -1 --keep-order $snapto -q -E /1h"
+# --- end of snapto through GNU parallel ---
+
 bench one -N --runs $((20 * runs)) -- \
   trivial "$work/trivial" \
   stepgen "$stepgen 2012-01-01 2012-01-01" \
@@ -161,10 +193,11 @@ done
 cpu=$(sed -n 's/^\(model name\|Model\)[[:space:]]*: *//p' /proc/cpuinfo | head -1)
 echo "Machine: ${cpu:-unknown CPU}, $(nproc) cores, $(uname -sr); $(hyperfine --version), $(date --version | head -1), $("$python" --version)."
 echo
-python3 - "$work" "$step_lines" "$snap_lines" "$runs" <<'EOF'
+python3 - "$work" "$step_lines" "$snap_lines" "$runs" "$par_lines" "$cores" "$(parallel --will-cite --version | head -1)" <<'EOF'
 import json, sys
 
 work, step_lines, snap_lines, runs = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), int(sys.argv[4])
+par_lines, cores, parallel = int(sys.argv[5]), int(sys.argv[6]), sys.argv[7]
 
 def hyperfine(group):
     with open(f'{work}/{group}.json') as f:
@@ -205,6 +238,15 @@ peers = [('GNU `date -u -f - +%FT%T`', t['date']), ('Python loop rounding to the
 group(f'`snapto /1h`, line mode, {n} datetimes', t['line'], [('`cat`', t['cat'])] + peers)
 group(f'`snapto -S Mon`, sed mode, {n} lines of text', t['sed'], [('`cat`', t['cat-text'])] + peers)
 group(f'`snapto -E /1d`, empty mode, {n} datetimes', t['empty'], [('`cat`', t['cat'])] + peers)
+
+# --- snapto through GNU parallel ---
+t = hyperfine('parallel')
+n = f'{par_lines:,}'
+group(f'`snapto -q -E /1h`, {n} mixed lines, {parallel} `--pipe` on {cores} cores', t['pipe'],
+      [('the same, serial', t['serial'])])
+group(f'`snapto -q -E /1h`, {n} mixed lines, {parallel} `--pipe-part` on {cores} cores', t['pipe-part'],
+      [('the same, serial', t['serial'])])
+# --- end of snapto through GNU parallel ---
 
 t = hyperfine('one')
 group('`stepgen 2012-01-01 2012-01-01`, one value', t['stepgen'], [('trivial static program', t['trivial'])])
