@@ -787,7 +787,7 @@ size_t __strf_daynum(char *buf, size_t bsz, dt_date_t d, dt_time_t t)
 	char tmp[40];
 
 	int64_t dn;
-	if (!__date_daycount(d, &dn)) {
+	if (!dt_date_daycount(d, &dn)) {
 		/* not a day of the calendar's range */
 		return 0;
 	}

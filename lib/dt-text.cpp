@@ -160,7 +160,7 @@ dt_dt_t strp_daynum(const char *str, int enc, const char **ep)
 		}
 	}
 	int64_t dn;
-	if (!__date_daycount(res.d & ~dt_flag_bits, &dn)) {
+	if (!dt_date_daycount(res.d & ~dt_flag_bits, &dn)) {
 		return dt_dt_t{};
 	}
 	*ep = e;
