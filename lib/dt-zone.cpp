@@ -82,11 +82,12 @@ int32_t diff32(int64_t to, int64_t from)
 
 } // namespace
 
-dt_dt_t dtz_forgetz(dt_dt_t d, zif_t zone)
+namespace {
+
+// dtz_forgetz of a value the zone moves, out of line so that a stream
+// without a zone pays only for the test.
+[[gnu::noinline]] dt_dt_t forget_zone(dt_dt_t d, zif_t zone)
 {
-	if (zone == nullptr || zone_free_p(d) || dt_dt_zone_fixed(d)) {
-		return d;
-	}
 	int64_t t;
 	if (ymd_unix(d, &t)) {
 		const int64_t to = zif_utc_time(zone, t);
@@ -106,6 +107,16 @@ dt_dt_t dtz_forgetz(dt_dt_t d, zif_t zone)
 		return d;
 	}
 	return dt_dt_set_zone_fixed(shift(d, diff, -int64_t{diff}), 1);
+}
+
+} // namespace
+
+dt_dt_t dtz_forgetz(dt_dt_t d, zif_t zone)
+{
+	if (zone == nullptr || zone_free_p(d) || dt_dt_zone_fixed(d)) {
+		return d;
+	}
+	return forget_zone(d, zone);
 }
 
 dt_dt_t dtz_enrichz(dt_dt_t d, zif_t zone)
