@@ -18,14 +18,6 @@ dt_ymd_t dt_conv_to_ymd(dt_date_t d);
 dt_ymcw_t dt_conv_to_ymcw(dt_date_t d);
 dt_ywd_t dt_conv_to_ywd(dt_date_t d);
 dt_yd_t dt_conv_to_yd(dt_date_t d);
-/* Day count of the day d denotes on the daisy scale (1 is 1601-01-01),
- * for every day of the years the encodings hold, also outside the range
- * of the day-count encodings; 0 when d denotes no day. */
-int __date_daycount(dt_date_t d, int64_t *n);
-/* Day count N (as __date_daycount gives it) as a date of encoding TYP:
- * ymd, ymcw, ywd, yd and the day numbers; payload 0 when TYP does not
- * hold that day (and always for bizda and bizsi). */
-dt_date_t __date_of_daycount(dt_dtyp_t typ, int64_t n);
 
 /* Payload-level steps. */
 dt_ymd_t __ymd_add_d(dt_ymd_t x, int n);

@@ -894,12 +894,12 @@ dt_daisy_t dt_conv_to_daisy(dt_date_t d)
 	return conv_to_daisy(d);
 }
 
-dt_date_t __date_of_daycount(dt_dtyp_t typ, int64_t n)
+dt_date_t dt_date_of_daycount(dt_dtyp_t typ, int64_t n)
 {
 	return typ == DT_BIZDA || typ == DT_BIZSI ? dt_make_date(typ, 0U) : dt_make_date(typ, payload_of_dn(typ, n));
 }
 
-int __date_daycount(dt_date_t d, int64_t *n)
+int dt_date_daycount(dt_date_t d, int64_t *n)
 {
 	int64_t dn;
 	if (!date_to_dn(d, &dn)) {

@@ -103,4 +103,12 @@ size_t __strf_walk(char *buf, size_t bsz, const char *fmt, strpd_card_t *card, d
 
 DT_END_DECLS
 
+namespace kalvo {
+
+/* __prep_strfd of a date D that is already fixed up (dt_dfixup), as the
+ * datetime printer has it: the fix-up is not done twice. */
+dt_date_t prep_strfd_fixed(strpd_card_t *card, dt_date_t d);
+
+}  // namespace kalvo
+
 #endif

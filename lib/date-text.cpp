@@ -787,7 +787,7 @@ size_t __strf_daynum(char *buf, size_t bsz, dt_date_t d, dt_time_t t)
 	char tmp[40];
 
 	int64_t dn;
-	if (!__date_daycount(d, &dn)) {
+	if (!dt_date_daycount(d, &dn)) {
 		/* not a day of the calendar's range */
 		return 0;
 	}
@@ -806,7 +806,11 @@ size_t __strf_daynum(char *buf, size_t bsz, dt_date_t d, dt_time_t t)
 
 dt_date_t __prep_strfd(strpd_card_t *c, dt_date_t d)
 {
-	d = dt_dfixup(d);
+	return kalvo::prep_strfd_fixed(c, dt_dfixup(d));
+}
+
+dt_date_t kalvo::prep_strfd_fixed(strpd_card_t *c, dt_date_t d)
+{
 	switch (dt_date_typ(d)) {
 	case DT_BIZDA:
 		/* the business day as the date holds it, for "%db" and "%jb" */

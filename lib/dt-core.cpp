@@ -145,7 +145,7 @@ dt_dt_t daisy_of_unix(int64_t s, uint32_t ns)
 bool date_unix(dt_dt_t dt, int64_t *s)
 {
 	int64_t dc;
-	if (!__date_daycount(dt.d, &dc)) {
+	if (!dt_date_daycount(dt.d, &dc)) {
 		return false;
 	}
 	*s = dc * kDaySecs - kDaisyUnix + (dt_dt_has_time(dt) ? secs_of_day(dt.t) : 0);
@@ -306,8 +306,8 @@ int date_cmp(dt_dt_t a, dt_dt_t b)
 	}
 	// the other day counts by the day they denote
 	int64_t m = INT64_MIN, n = INT64_MIN;
-	__date_daycount(a.d, &m);
-	__date_daycount(b.d, &n);
+	dt_date_daycount(a.d, &m);
+	dt_date_daycount(b.d, &n);
 	return (m > n) - (m < n);
 }
 
@@ -447,7 +447,7 @@ dt_dt_t dt_dtconv(dt_dttyp_t kind, dt_dt_t dt)
 		// 1-4095 converts, also those outside the daisy range
 		int64_t days = cal::floor_div(s, kDaySecs);
 		int64_t sod = s - days * kDaySecs;
-		dt_date_t d = __date_of_daycount((dt_dtyp_t)kind, days + DT_DAISY_UNIX);
+		dt_date_t d = dt_date_of_daycount((dt_dtyp_t)kind, days + DT_DAISY_UNIX);
 		if (dt_date_payload(d) == 0U) {
 			return kZero;
 		}

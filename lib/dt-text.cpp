@@ -160,7 +160,7 @@ dt_dt_t strp_daynum(const char *str, int enc, const char **ep)
 		}
 	}
 	int64_t dn;
-	if (!__date_daycount(res.d & ~dt_flag_bits, &dn)) {
+	if (!dt_date_daycount(res.d & ~dt_flag_bits, &dn)) {
 		return dt_dt_t{};
 	}
 	*ep = e;
@@ -653,7 +653,9 @@ size_t dt_strfdt(char *buf, size_t bsz, const char *fmt, dt_dt_t dt)
 	}
 	dt_date_t d = 0U;
 	if (dt_dt_has_date(dt)) {
-		d = __prep_strfd(&card.d, dt.d & ~dt_flag_bits);
+		// fixed up above (dt_fixup), or made by a conversion, which gives
+		// fixed-up dates
+		d = kalvo::prep_strfd_fixed(&card.d, dt.d & ~dt_flag_bits);
 	}
 	if (fmt == nullptr || (d == 0U && !dt_dt_bare_time(dt))) {
 		buf[0] = '\0';

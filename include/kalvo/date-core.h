@@ -349,6 +349,24 @@ DT_EXPORT dt_daisy_t dt_conv_to_daisy(dt_date_t d);
  * convert; the all-zero value for other targets.  Example: dt_dconv(DT_YWD,
  * ymd 2010-01-03) is ywd 2009-W53-7. */
 DT_EXPORT dt_date_t dt_dconv(dt_dtyp_t target, dt_date_t d);
+/* The day count of the day D denotes (1 is 1601-01-01, DT_DAISY_UNIX is
+ * 1970-01-01) in *N, for every day of the years the encodings hold, also
+ * outside DT_DAISY_MIN-DT_DAISY_MAX; returns 1, or 0 with *N untouched when
+ * D denotes no day (year or month 0, a month 13-15, day 0, yd past the
+ * year's length, a day number out of its range, bizsi and unknown tags).
+ * D is read as its fix-up reads it where that is a clamp (a ymd day past
+ * the month's end is its last day, a missing fifth ymcw weekday the
+ * fourth); bizda counts by its param, a business day past the month's
+ * last denoting no day.  Example: dt_date_daycount(ymd
+ * 1970-01-01, &n) == 1 with n == DT_DAISY_UNIX. */
+DT_EXPORT int dt_date_daycount(dt_date_t d, int64_t *n);
+/* Day count N (as dt_date_daycount gives it) as a date of encoding TYP,
+ * the tag alone in the low half: ymd, ymcw, ywd, yd, daisy, jdn, ldn and
+ * mdn; payload 0 when TYP does not hold that day (years 1-4095, 1-65535
+ * for yd, the day numbers' own ranges), and always for bizda, bizsi and
+ * unknown tags.  Example: dt_date_of_daycount(DT_YMD, DT_DAISY_UNIX) ==
+ * dt_make_date(DT_YMD, dt_make_ymd(1970, 1, 1)). */
+DT_EXPORT dt_date_t dt_date_of_daycount(dt_dtyp_t typ, int64_t n);
 /* Today's UTC date (from the system clock) in encoding TYP: ymd, ymcw
  * (Sunday stored as 0), ywd, yd or daisy; other encodings give their tag
  * with payload 0.  Example: on 1970-01-01, dt_date(DT_DAISY) is daisy

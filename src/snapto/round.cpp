@@ -7,9 +7,11 @@
 // other than year-month-day are rounded on the day they denote and given
 // back in their own encoding; a business-day date whose result falls on a
 // Saturday or Sunday comes back as a year-month-day date.
+//
+// Days are taken apart and built with the library's day-count codec
+// (dt_date_daycount, dt_date_of_daycount); the clock is rounded on the
+// seconds of the day.
 #include "round.h"
-
-#include "calendar-kernel.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -21,80 +23,90 @@ namespace {
 
 constexpr int64_t day_secs = 86400;
 
-using cal::floor_mod;
+// Remainder of A / B (B > 0) towards minus infinity: 0 to B - 1.
+constexpr int64_t floor_mod(int64_t a, int64_t b)
+{
+	return a % b + (a % b < 0 ? b : 0);
+}
 
-// Days are counted from 1970-01-01 (a Thursday) on the proleptic Gregorian
-// calendar, through all the years the year-month encodings hold; no_day
-// stands for a date that denotes no day.
+// Days are the library's day counts (dt_date_daycount: 1601-01-01, a
+// Monday, is day 1); no_day stands for a date that denotes no day.
 constexpr int64_t no_day = INT64_MIN;
-constexpr int64_t unix_day = cal::days_from_civil(1970, 1, 1);
-
-using cal::civil;
-
-// Years 0-65535.
-int64_t days_from_civil(int64_t y, unsigned m, unsigned d)
-{
-	return cal::days_from_civil(static_cast<int>(y), m, static_cast<int>(d)) - unix_day;
-}
-
-civil civil_from_days(int64_t z)
-{
-	return cal::civil_from_days(z + unix_day);
-}
-
-dt_dow_t wday_of(int64_t day)
-{
-	return static_cast<dt_dow_t>(cal::weekday(day + unix_day));
-}
 
 bool year_ok(int64_t y)
 {
 	return y >= 1 && y <= 4095;
 }
 
-unsigned mdays(int64_t y, unsigned m)
+// The day count of Y-M-D, a day of the years 1-4095 (D at most the
+// month's length).
+int64_t count_of_ymd(unsigned y, unsigned m, unsigned d)
 {
-	return __get_mdays(static_cast<unsigned>(y), m);
+	int64_t n = no_day;
+	dt_date_daycount(dt_make_date(DT_YMD, dt_make_ymd(y, m, d)), &n);
+	return n;
 }
 
-// The first day of month U, counted from January of year 0.
+// The first and the last day of the years 1-4095.
+const int64_t first_day = count_of_ymd(1, 1, 1);
+const int64_t last_day = count_of_ymd(4095, 12, 31);
+
+// Weekday of day count N: day 1 is a Monday.
+dt_dow_t weekday_of_count(int64_t n)
+{
+	return static_cast<dt_dow_t>(floor_mod(n - 1, 7) + 1);
+}
+
+// The first day of month U, counted from January of year 0; a month before
+// year 1 gives a day well before the calendar, one after year 4095 a day
+// well after it (rounding gives no date there).
 int64_t first_of_month(int64_t u)
 {
-	return days_from_civil(u / 12, static_cast<unsigned>(u % 12 + 1), 1);
+	if (u < 12) {
+		return first_day - 400;
+	}
+	if (u >= 4096 * 12) {
+		return last_day + 400;
+	}
+	return count_of_ymd(static_cast<unsigned>(u / 12), static_cast<unsigned>(u % 12 + 1), 1);
 }
 
-// Weekdays of the month before day D.
-unsigned bdays_before(int64_t first, unsigned d)
+// The month of day N counted from January of year 0 (see first_of_month):
+// a day outside the years 1-4095 as December of year 0 or January of 4096.
+int64_t month_of_count(int64_t n)
 {
-	unsigned n = 0;
-	for (unsigned i = 0; i + 1 < d; i++) {
-		n += wday_of(first + i) < DT_SATURDAY;
+	if (n < first_day) {
+		return 11;
 	}
-	return n;
+	if (n > last_day) {
+		return 4096 * 12;
+	}
+	const dt_ymd_t x = dt_date_payload(dt_date_of_daycount(DT_YMD, n));
+	return int64_t{dt_ymd_y(x)} * 12 + dt_ymd_m(x) - 1;
 }
 
 // The day a date denotes.
 int64_t day_of(dt_date_t d)
 {
 	const uint32_t p = dt_date_payload(d);
+	int64_t n = no_day;
 	switch (dt_date_typ(d)) {
 	case DT_YMD: {
-		unsigned y = dt_ymd_y(p), m = dt_ymd_m(p), md = dt_ymd_d(p);
-		if (!year_ok(y) || m < 1 || m > 12 || md < 1) {
+		// a day past the month's end is its last
+		if (!year_ok(dt_ymd_y(p)) || dt_ymd_m(p) < 1 || dt_ymd_m(p) > 12 || dt_ymd_d(p) < 1) {
 			return no_day;
 		}
-		return days_from_civil(y, m, md < mdays(y, m) ? md : mdays(y, m));
+		dt_date_daycount(d, &n);
+		return n;
 	}
-	case DT_YMCW: {
-		unsigned y = dt_ymcw_y(p), m = dt_ymcw_m(p), c = dt_ymcw_c(p), w = dt_ymcw_w(p);
-		if (!year_ok(y) || m < 1 || m > 12 || c < 1 || w < 1) {
-			return no_day;
-		}
-		int64_t first = days_from_civil(y, m, 1);
-		int64_t day = first + (w - wday_of(first) + 7) % 7 + (c - 1) * int64_t{7};
+	case DT_YMCW:
 		// a fifth weekday the month does not have is its last one
-		return day < first + mdays(y, m) ? day : day - 7;
-	}
+		if (!year_ok(dt_ymcw_y(p)) || dt_ymcw_m(p) < 1 || dt_ymcw_m(p) > 12 || dt_ymcw_c(p) < 1 ||
+		    dt_ymcw_w(p) < 1) {
+			return no_day;
+		}
+		dt_date_daycount(d, &n);
+		return n;
 	case DT_BIZDA: {
 		unsigned y = dt_bizda_y(p), m = dt_bizda_m(p), bd = dt_bizda_bd(p);
 		if (dt_date_param(d) != 0U) {
@@ -103,23 +115,18 @@ int64_t day_of(dt_date_t d)
 		if (!year_ok(y) || m < 1 || m > 12 || bd < 1) {
 			return no_day;
 		}
+		// a business day past the month's last is its last
 		unsigned last = __get_bdays(y, m);
-		bd = bd < last ? bd : last;
-		int64_t day = days_from_civil(y, m, 1);
-		for (unsigned n = 0;; day++) {
-			n += wday_of(day) < DT_SATURDAY;
-			if (n == bd) {
-				return day;
-			}
-		}
+		dt_date_daycount(dt_make_date(DT_BIZDA, dt_make_bizda(y, m, bd < last ? bd : last)), &n);
+		return n;
 	}
 	default:
 		break;
 	}
 	// the other encodings through their calendar day, which every day of
 	// the years 1-4095 has
-	const dt_ymd_t x = dt_date_payload(dt_dconv(DT_YMD, d));
-	return x == 0 ? no_day : days_from_civil(dt_ymd_y(x), dt_ymd_m(x), dt_ymd_d(x));
+	const dt_date_t x = dt_dconv(DT_YMD, d);
+	return dt_date_payload(x) == 0U || !dt_date_daycount(x, &n) ? no_day : n;
 }
 
 // The flag bits of a date word that a new date keeps.
@@ -129,23 +136,21 @@ constexpr uint64_t flag_bits = 0xFFF0U;
 // Saturday or Sunday as a year-month-day date; 0 outside the calendar.
 dt_date_t date_of_day(dt_dtyp_t enc, int64_t day, dt_date_t orig)
 {
-	const civil c = civil_from_days(day);
-	const auto y = static_cast<unsigned>(c.y);
-	dt_date_t res = 0U;
-	if (!year_ok(c.y)) {
+	const dt_date_t ymd = dt_date_of_daycount(DT_YMD, day);
+	dt_date_t res = ymd;
+	if (dt_date_payload(ymd) == 0U) {
 		return 0U;
 	}
-	const dt_dow_t w = wday_of(day);
-	if (enc == DT_YMD || (enc == DT_BIZDA && w >= DT_SATURDAY)) {
-		res = dt_make_date(DT_YMD, dt_make_ymd(y, c.m, c.d));
-	} else if (enc == DT_YMCW) {
-		res = dt_make_date(DT_YMCW, dt_make_ymcw(y, c.m, (c.d - 1) / 7 + 1, w));
-	} else if (enc == DT_BIZDA) {
-		unsigned bd = bdays_before(day - c.d + 1, c.d) + 1;
-		res = dt_make_bizda_date(dt_make_bizda(y, c.m, bd), 0U);
-	} else {
-		res = dt_dconv(enc, dt_make_date(DT_YMD, dt_make_ymd(y, c.m, c.d)));
-		if (dt_date_typ(res) == DT_UNK || dt_date_payload(res) == 0U) {
+	if (enc == DT_BIZDA) {
+		const int bd = dt_get_bday(ymd);
+		if (bd > 0) {
+			const dt_ymd_t x = dt_date_payload(ymd);
+			res = dt_make_bizda_date(
+				dt_make_bizda(dt_ymd_y(x), dt_ymd_m(x), static_cast<unsigned>(bd)), 0U);
+		}
+	} else if (enc != DT_YMD) {
+		res = dt_date_of_daycount(enc, day);
+		if (dt_date_payload(res) == 0U) {
 			return 0U;
 		}
 	}
@@ -258,8 +263,8 @@ dt_date_t round_bday(dt_date_t d, const rounding &r)
 // Day count of weekday W of ISO week K of ISO year Y.
 int64_t iso_week_day(int y, unsigned k, dt_dow_t w)
 {
-	int64_t jan4 = days_from_civil(y, 1, 4);
-	return jan4 - (wday_of(jan4) - 1) + (int64_t{k} - 1) * 7 + (w - 1);
+	int64_t jan4 = count_of_ymd(static_cast<unsigned>(y), 1, 4);
+	return jan4 - (weekday_of_count(jan4) - 1) + (int64_t{k} - 1) * 7 + (w - 1);
 }
 
 // Named ISO week of a ywd date.
@@ -286,7 +291,7 @@ dt_date_t round_wday(dt_date_t d, unsigned target, const rounding &r)
 	if (day == no_day || target < 1 || target > 7) {
 		return d;
 	}
-	int w = wday_of(day);
+	int w = weekday_of_count(day);
 	int t = static_cast<int>(target);
 	int move;
 	if (!r.down) {
@@ -304,7 +309,7 @@ dt_date_t round_wday(dt_date_t d, unsigned target, const rounding &r)
 int64_t block_start(int64_t u, dt_dtyp_t enc, dt_dow_t w)
 {
 	int64_t first = first_of_month(u);
-	dt_dow_t fw = wday_of(first);
+	dt_dow_t fw = weekday_of_count(first);
 	switch (enc) {
 	case DT_YMCW:
 		return first + (w - fw + 7) % 7;
@@ -318,8 +323,7 @@ int64_t block_start(int64_t u, dt_dtyp_t enc, dt_dow_t w)
 // Co-class months (STEP months a block) of the day DAY.
 int64_t round_months(int64_t day, int64_t step, dt_dtyp_t enc, dt_dow_t w, bool down)
 {
-	civil c = civil_from_days(day);
-	int64_t u = c.y * 12 + c.m - 1;
+	int64_t u = month_of_count(day);
 	u -= u % step;
 	int64_t b = block_start(u, enc, w);
 	if (!down && b < day) {
@@ -339,7 +343,7 @@ int64_t round_coclass_date(int64_t day, dt_durtyp_t unit, int64_t count, dt_date
 	dt_dow_t w = enc == DT_YMCW ? dt_get_wday(orig) : DT_NODOW;
 	switch (unit) {
 	case DT_DUR_BDAYS: {
-		dt_dow_t wd = wday_of(day);
+		dt_dow_t wd = weekday_of_count(day);
 		if (wd >= DT_SATURDAY) {
 			day += down ? 5 - wd : 8 - wd;
 		}
@@ -405,46 +409,47 @@ dt_dt_t round_epoch(dt_dt_t d, dt_dtdur_t dur, const rounding &r)
 	return dt_dt_set_sexy(d, round_secs(dt_dt_sexy(d), step, r));
 }
 
-// Clock units on the time of day T; the whole days passed go to *CARRY.
-[[gnu::always_inline]] inline dt_time_t round_clock(dt_time_t t, dt_dtdur_t dur, const rounding &r, int *carry)
+// The time of day T to the next (previous) multiple of the clock unit of
+// the co-class rule DUR, within a day and in 32 bits (a stream rounds every
+// line this way); the whole day passed goes to *CARRY.
+[[gnu::always_inline]] inline dt_time_t round_clock_multiple(dt_time_t t, dt_dtdur_t dur, const rounding &r,
+							     int *carry)
+{
+	const int64_t step64 = clock_step(dt_dtdur_unit(dur), dt_dtdur_count(dur));
+	if (step64 <= 0 || step64 > day_secs) {
+		return t;
+	}
+	const auto step = static_cast<int32_t>(step64);
+	const auto secs = static_cast<int32_t>(dt_t_hour(t) * 3600 + dt_t_min(t) * 60 + dt_t_sec(t));
+	const int32_t rem = secs % step;
+	if (static_cast<int32_t>(day_secs) % step != 0 || (rem == 0 && !r.next)) {
+		return t;
+	}
+	int32_t to = r.down ? secs - (rem != 0 ? rem : step) : secs + step - rem;
+	if (to < 0) {
+		to += static_cast<int32_t>(day_secs);
+		*carry = -1;
+	} else if (to >= day_secs) {
+		to -= static_cast<int32_t>(day_secs);
+		*carry = 1;
+	}
+	return dt_t_pack(static_cast<unsigned>(to / 3600), static_cast<unsigned>(to / 60 % 60),
+			 static_cast<unsigned>(to % 60), 0) |
+	       (t & 0xFU);
+}
+
+// The named clock element of DUR (hour, minute or second) of the time of
+// day T set to r.value: an element already past it (or at it, with next)
+// moves the next larger element on, and a wrap of the hour moves the day
+// (into *CARRY).
+dt_time_t round_clock_named(dt_time_t t, dt_dtdur_t dur, const rounding &r, int *carry)
 {
 	unsigned h = dt_t_hour(t), m = dt_t_min(t), s = dt_t_sec(t);
-	uint32_t ns = dt_t_ns(t);
-	const dt_time_t low = t & 0xFU;
-	dt_durtyp_t unit = dt_dtdur_unit(dur);
-	if (dt_dtdur_slash(dur)) {
-		// within a day, in 32 bits: a stream rounds every line this way
-		int64_t step64 = clock_step(unit, dt_dtdur_count(dur));
-		if (step64 <= 0 || step64 > day_secs) {
-			return t;
-		}
-		const auto step = static_cast<int32_t>(step64);
-		const auto secs = static_cast<int32_t>(h * 3600 + m * 60 + s);
-		const int32_t rem = secs % step;
-		if (static_cast<int32_t>(day_secs) % step != 0 || (rem == 0 && !r.next)) {
-			return t;
-		}
-		int32_t to = r.down ? secs - (rem != 0 ? rem : step) : secs + step - rem;
-		if (to < 0) {
-			to += static_cast<int32_t>(day_secs);
-			*carry = -1;
-		} else if (to >= day_secs) {
-			to -= static_cast<int32_t>(day_secs);
-			*carry = 1;
-		}
-		return dt_t_pack(static_cast<unsigned>(to / 3600), static_cast<unsigned>(to / 60 % 60),
-				 static_cast<unsigned>(to % 60), 0) |
-		       low;
-	}
-
-	// named: the element becomes the value; an element already past it
-	// (or at it, with next) moves the next larger element on, and a wrap
-	// of the hour moves the day
-	unsigned v = r.value;
+	const unsigned v = r.value;
 	auto passed = [&r](unsigned cur, unsigned target) {
 		return r.down ? cur < target || (cur == target && r.next) : cur > target || (cur == target && r.next);
 	};
-	int dir = r.down ? -1 : 1;
+	const int dir = r.down ? -1 : 1;
 	auto bump_hour = [&h, carry, dir] {
 		if (dir > 0) {
 			h = h == 23 ? (*carry = 1, 0U) : h + 1;
@@ -452,7 +457,7 @@ dt_dt_t round_epoch(dt_dt_t d, dt_dtdur_t dur, const rounding &r)
 			h = h == 0 ? (*carry = -1, 23U) : h - 1;
 		}
 	};
-	switch (unit) {
+	switch (dt_dtdur_unit(dur)) {
 	case DT_DUR_HOURS:
 		if (v > 23) {
 			return t;
@@ -487,7 +492,7 @@ dt_dt_t round_epoch(dt_dt_t d, dt_dtdur_t dur, const rounding &r)
 	default:
 		return t;
 	}
-	return dt_t_pack(h, m, s, ns) | low;
+	return dt_t_pack(h, m, s, dt_t_ns(t)) | (t & 0xFU);
 }
 
 // Inlined into the loop of snapto_round, where every line of a stream
@@ -522,7 +527,7 @@ dt_dt_t round_epoch(dt_dt_t d, dt_dtdur_t dur, const rounding &r)
 		d.t &= 0xFU;
 	} else if (unit >= DT_DUR_HOURS) {
 		if (has_time || !has_date) {
-			d.t = round_clock(d.t, dur, r, &carry);
+			d.t = cocl ? round_clock_multiple(d.t, dur, r, &carry) : round_clock_named(d.t, dur, r, &carry);
 		}
 	}
 
@@ -641,7 +646,7 @@ span calendar_edge(dt_dt_t d, bool last)
 	if (dt_dt_typ(d) == DT_YWD) {
 		day = last ? iso_week_day(4095, 1, DT_MONDAY) : iso_week_day(2, 1, DT_MONDAY);
 	} else {
-		day = last ? days_from_civil(4096, 1, 1) : days_from_civil(1, 1, 1);
+		day = last ? last_day + 1 : first_day;
 	}
 	return span{day * day_secs, 0};
 }

@@ -274,6 +274,128 @@ TEST(DateCoreDays, OutOfRangeDayCountsConvertToNothing)
 }
 
 // ---------------------------------------------------------------------------
+// The day-count codec
+
+// Whether encoding typ holds the day x, from the facts alone.
+bool codec_holds(dt_dtyp_t typ, const Day &x)
+{
+	const bool years = x.y >= 1 && x.y <= 4095;
+	switch (typ) {
+	case DT_YWD:
+		return years && x.isoy >= 1 && x.isoy <= 4095;
+	case DT_YD:
+		return x.y >= 1 && x.y <= 65535;
+	case DT_DAISY:
+		return x.daisy >= DT_DAISY_MIN && x.daisy <= DT_DAISY_MAX;
+	case DT_LDN:
+		return years && day_of(x.daisy) >= chr::sys_days{chr::year{1582} / 10 / 15};
+	default:
+		return years;
+	}
+}
+
+// Every day from before year 1 to after year 4095, and the last days of
+// the year-day dates' years: each encoding gives the day std::chrono
+// builds, or payload 0 exactly where it does not hold the day, and reads
+// back as the same day count.
+TEST(DateCoreCodec, EveryEncodingRoundTrips)
+{
+	const int64_t first = daisy_of(chr::sys_days{chr::year{1} / 1 / 1});
+	const int64_t last = daisy_of(chr::sys_days{chr::year{4095} / 12 / 31});
+	for (int64_t n = first - 400; n <= last + 400; n++) {
+		const Day x = facts(n);
+		const Encodings want = encode(x);
+		for (dt_dtyp_t typ : kDayTypes) {
+			const dt_date_t got = dt_date_of_daycount(typ, n);
+			if (!codec_holds(typ, x)) {
+				ASSERT_EQ(got, dt_make_date(typ, 0U)) << typ << ' ' << n;
+				continue;
+			}
+			ASSERT_EQ(got, want.e[typ]) << typ << ' ' << n;
+			int64_t back = -1;
+			ASSERT_EQ(dt_date_daycount(got, &back), 1) << typ << ' ' << n;
+			ASSERT_EQ(back, n) << typ << ' ' << n;
+		}
+		for (dt_dtyp_t typ : {DT_BIZDA, DT_BIZSI, DT_UNK, (dt_dtyp_t)11, (dt_dtyp_t)15}) {
+			ASSERT_EQ(dt_date_of_daycount(typ, n), dt_make_date(typ, 0U)) << typ << ' ' << n;
+		}
+	}
+}
+
+// The year-day dates hold the years up to 65535, beyond std::chrono's
+// years: their last days are taken 84 cycles of 400 years (146,097 days
+// each) lower, where the days of the year are the same.
+TEST(DateCoreCodec, YearDaysToTheirLastYear)
+{
+	constexpr int64_t cycles = 84;
+	constexpr int64_t cycle_days = 146097;
+	const int64_t yd_last = daisy_of(chr::sys_days{chr::year{65535 - 400 * cycles} / 12 / 31}) + cycles * cycle_days;
+	for (int64_t n = yd_last - 800; n <= yd_last + 3; n++) {
+		const Day x = facts(n - cycles * cycle_days);
+		const dt_date_t got = dt_date_of_daycount(DT_YD, n);
+		if (n > yd_last) {
+			ASSERT_EQ(got, dt_make_date(DT_YD, 0U)) << n;
+			continue;
+		}
+		ASSERT_EQ(got, dt_make_date(DT_YD, dt_make_yd(x.y + 400 * cycles, (int)x.yday))) << n;
+		int64_t back = -1;
+		ASSERT_EQ(dt_date_daycount(got, &back), 1) << n;
+		ASSERT_EQ(back, n) << n;
+		// the encodings of the years 1-4095 hold none of these days
+		ASSERT_EQ(dt_date_of_daycount(DT_YMD, n), dt_make_date(DT_YMD, 0U)) << n;
+	}
+}
+
+// Decoding: the clamps the fix-ups make, the business days by their
+// param, and the values that denote no day (which leave *n alone).
+TEST(DateCoreCodec, DecodesWhatEachEncodingDenotes)
+{
+	auto count = [](int y, unsigned m, unsigned d) {
+		return daisy_of(chr::sys_days{chr::year{y} / chr::month{m} / chr::day{d}});
+	};
+	const struct {
+		dt_date_t d;
+		bool ok;
+		int64_t want;
+	} cases[] = {
+		{ymd_date(1970, 1, 1), true, DT_DAISY_UNIX},
+		{ymd_date(2011, 2, 31), true, count(2011, 2, 28)},
+		{ymd_date(2012, 2, 63), true, count(2012, 2, 29)},
+		{ymd_date(1, 1, 1), true, count(1, 1, 1)},
+		{ymd_date(4095, 12, 31), true, count(4095, 12, 31)},
+		{ymd_date(0, 1, 1), false, 0},
+		{ymd_date(2012, 0, 1), false, 0},
+		{ymd_date(2012, 13, 1), false, 0},
+		{ymd_date(2012, 1, 0), false, 0},
+		// 2012-02 has four Fridays (the fifth is missing): the fourth
+		{dt_make_date(DT_YMCW, dt_make_ymcw(2012, 2, 5, DT_FRIDAY)), true, count(2012, 2, 24)},
+		{dt_make_date(DT_YMCW, dt_make_ymcw(2012, 2, 5, DT_WEDNESDAY)), true, count(2012, 2, 29)},
+		{dt_make_date(DT_YMCW, dt_make_ymcw(2012, 2, 0, DT_WEDNESDAY)), false, 0},
+		// business days from the start, and the last but one from the end
+		{dt_make_date(DT_BIZDA, dt_make_bizda(2012, 5, 1)), true, count(2012, 5, 1)},
+		{dt_make_date(DT_BIZDA, dt_make_bizda(2012, 5, 23)), true, count(2012, 5, 31)},
+		{dt_make_date(DT_BIZDA, dt_make_bizda(2012, 5, 24)), false, 0},
+		{dt_make_bizda_date(dt_make_bizda(2012, 5, 1), dt_make_bizda_param(DT_BIZDA_BEFORE, 0U)),
+		 true, count(2012, 5, 30)},
+		{dt_make_date(DT_YD, dt_make_yd(2012, 366)), true, count(2012, 12, 31)},
+		{dt_make_date(DT_YD, dt_make_yd(2011, 366)), false, 0},
+		// (65535 is beyond std::chrono: 84 cycles of 400 years lower)
+		{dt_make_date(DT_YD, dt_make_yd(65535, 1)), true, count(65535 - 400 * 84, 1, 1) + 84 * 146097},
+		{daisy_date(DT_DAISY_MAX), true, count(4095, 12, 31)},
+		{daisy_date(DT_DAISY_MAX + 1U), false, 0},
+		{daisy_date(0U), false, 0},
+		{dt_make_date(DT_BIZSI, 5U), false, 0},
+		{dt_make_date(DT_UNK, 5U), false, 0},
+	};
+	for (const auto &c : cases) {
+		int64_t n = -7;
+		const int ok = dt_date_daycount(c.d, &n);
+		EXPECT_EQ(ok, c.ok ? 1 : 0) << std::hex << c.d;
+		EXPECT_EQ(n, c.ok ? c.want : -7) << std::hex << c.d;
+	}
+}
+
+// ---------------------------------------------------------------------------
 // Getters whose rules only this library defines
 
 TEST(DateCoreGetters, FieldsOfEachEncoding)
@@ -940,7 +1062,7 @@ TEST(DateCoreFastPaths, YmdConversionsMatchTheDayCount)
 	for (dt_ymd_t x : odd_ymds()) {
 		dt_date_t d = dt_make_date(DT_YMD, x);
 		int64_t n = 0;
-		bool ok = __date_daycount(d, &n) != 0;
+		bool ok = dt_date_daycount(d, &n) != 0;
 		dt_ywd_t ywd = ok ? kalvo::ywd_of_dn(n) : 0U;
 		ASSERT_EQ(dt_dconv(DT_YWD, d), dt_make_date(DT_YWD, ywd)) << std::hex << x;
 		ASSERT_EQ(dt_dconv(DT_YWD, dt_dfixup(d)), dt_make_date(DT_YWD, ywd)) << std::hex << x;
@@ -974,7 +1096,7 @@ TEST(DateCoreFastPaths, YmdBusinessDaysMatchTheDayCount)
 		dt_date_t d = dt_make_date(DT_YMD, x);
 		int64_t n = 0;
 		dt_date_t want = d;
-		if (__date_daycount(d, &n)) {
+		if (dt_date_daycount(d, &n)) {
 			int64_t r = cal::detail::add_bdays_any(n, k);
 			dt_ymd_t y = 0U;
 			if (cal::in_years(r)) {

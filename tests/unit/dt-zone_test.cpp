@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -228,6 +229,62 @@ TEST(DtzBoth, ValuesLeftAlone)
 	const dt_dt_t got = dtz_enrichz(earlier, utc_zone);
 	EXPECT_EQ(got.d, fixed.d & ~(DT_ZDIFF_MASK | DT_ZDIFF_NEG_BIT));
 	EXPECT_EQ(got.t, fixed.t);
+}
+
+// The general way a value moves: its Unix seconds, the zone's offset, and
+// the clock moved by that offset with dt_dtadd, the offset recorded.
+dt_dt_t moved_generally(dt_dt_t d, zif_t zone, bool to_utc)
+{
+	const int64_t t = dt_to_unix_epoch(d);
+	const int64_t to = to_utc ? zif_utc_time(zone, t) : zif_local_time(zone, t);
+	const auto diff = static_cast<int32_t>(to - t);
+	if (to_utc && diff == 0) {
+		return d;
+	}
+	if (diff != 0) {
+		d = dt_dtadd(d, dt_make_dtdur(DT_DUR_SECONDS, diff));
+	}
+	const int64_t offs = to_utc ? -int64_t{diff} : diff;
+	d = dt_dt_set_zdiff(dt_dt_set_zdiff_neg(d, offs < 0), static_cast<unsigned>((offs < 0 ? -offs : offs) / 900));
+	return to_utc ? dt_dt_set_zone_fixed(d, 1) : d;
+}
+
+// Year-month-day datetimes, which both directions rebuild from the moved
+// seconds, against the general way: days across month, year and calendar
+// ends, nanoseconds, the fix flag and the clock's kept flag, and values
+// the shortcut leaves to the general way (a day past the month's end,
+// hour 24, a leap second).
+TEST(DtzBoth, YmdValuesMoveAsTheGeneralWay)
+{
+	std::vector<dt_dt_t> values;
+	std::mt19937_64 rng(7);
+	for (int i = 0; i < 3000; i++) {
+		const unsigned y = i % 10 == 0 ? (i % 20 == 0 ? 1U : 4095U) : 1900U + static_cast<unsigned>(rng() % 200U);
+		const unsigned m = 1U + static_cast<unsigned>(rng() % 12U);
+		const unsigned md = i % 7 == 0 ? 1U : i % 7 == 1 ? 31U : 1U + static_cast<unsigned>(rng() % 31U);
+		const unsigned h = i % 50 == 0 ? 24U : static_cast<unsigned>(rng() % 24U);
+		const unsigned s = i % 60 == 0 ? 60U : static_cast<unsigned>(rng() % 60U);
+		dt_dt_t d{};
+		d.d = dt_make_date(DT_YMD, dt_make_ymd(y, m, md)) | DT_HAS_TIME_BIT | (i % 3 == 0 ? DT_FIX_BIT : 0U);
+		d.t = dt_t_make(h, static_cast<unsigned>(rng() % 60U), s, i % 4 == 0 ? 0U : static_cast<uint32_t>(rng() % 1000000000U)) |
+		      (i % 5 == 0 ? DT_TIME_KEEP_FLAG : 0U);
+		values.push_back(d);
+	}
+	for (const char *name : real_zones) {
+		zone_ptr z(zoneinfo + "/" + name);
+		ASSERT_NE(z.z, nullptr) << name;
+		for (const dt_dt_t d : values) {
+			const std::string in = print(d, "%FT%T.%N");
+			const dt_dt_t fwant = moved_generally(d, z.z, true);
+			const dt_dt_t fgot = dtz_forgetz(d, z.z);
+			ASSERT_EQ(fgot.d, fwant.d) << name << ' ' << in;
+			ASSERT_EQ(fgot.t, fwant.t) << name << ' ' << in;
+			const dt_dt_t ewant = moved_generally(d, z.z, false);
+			const dt_dt_t egot = dtz_enrichz(d, z.z);
+			ASSERT_EQ(egot.d, ewant.d) << name << ' ' << in;
+			ASSERT_EQ(egot.t, ewant.t) << name << ' ' << in;
+		}
+	}
 }
 
 } // namespace
