@@ -41,13 +41,9 @@
 // the names back in place of their values). Each case runs in a fresh
 // empty directory with TZ=UTC and LC_ALL=C.
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <stdlib.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -58,6 +54,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "process.h"
 
 namespace fs = std::filesystem;
 
@@ -131,14 +129,6 @@ std::string replace_all(std::string text, const std::string &from, const std::st
 		text.replace(at, from.size(), to);
 	}
 	return text;
-}
-
-std::string read_file(const fs::path &path)
-{
-	std::ifstream in(path, std::ios::binary);
-	std::ostringstream text;
-	text << in.rdbuf();
-	return text.str();
 }
 
 std::string unescape(const std::string &text)
@@ -227,44 +217,23 @@ result run(const std::vector<std::string> &argv, const std::vector<std::string> 
 		res.err = "mkdtemp failed";
 		return res;
 	}
-	dir = templ;
-	fs::path in_path = dir / ".stdin", out_path = dir / ".stdout", err_path = dir / ".stderr";
-	std::ofstream(in_path, std::ios::binary) << in;
-
-	pid_t pid = fork();
-	if (pid == 0) {
-		int fd_in = open(in_path.c_str(), O_RDONLY);
-		int fd_out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-		int fd_err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-		if (fd_in < 0 || fd_out < 0 || fd_err < 0 || chdir(dir.c_str()) != 0) {
-			_exit(127);
-		}
-		dup2(fd_in, 0);
-		dup2(fd_out, 1);
-		dup2(fd_err, 2);
-		unsetenv("LOCALE_FILE");
-		unsetenv("ZONEDEX_DIR");
-		setenv("TZ", "UTC", 1);
-		setenv("LC_ALL", "C", 1);
-		for (const auto &kv : env) {
-			putenv(const_cast<char *>(kv.c_str()));
-		}
-		std::vector<char *> args;
-		for (const auto &a : argv) {
-			args.push_back(const_cast<char *>(a.c_str()));
-		}
-		args.push_back(nullptr);
-		execv(args[0], args.data());
-		_exit(127);
+	proc::options o;
+	o.dir = templ;
+	// a file, as a shell's "<" gives it: some programs map their input
+	o.in = in;
+	o.in_kind = proc::input::file;
+	o.unset = {"LOCALE_FILE", "ZONEDEX_DIR"};
+	o.env = {"TZ=UTC", "LC_ALL=C"};
+	o.env.insert(o.env.end(), env.begin(), env.end());
+	proc::outcome got = proc::run(argv, o);
+	res.out = got.out;
+	res.err = got.err;
+	res.status = got.status();
+	if (got.timed_out) {
+		res.err += "[killed after " + std::to_string(o.timeout.count() / 1000) + " s]\n";
 	}
-	int wstatus = 0;
-	while (waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
-	}
-	res.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
-	res.out = read_file(out_path);
-	res.err = read_file(err_path);
 	std::error_code ec;
-	fs::remove_all(dir, ec);
+	fs::remove_all(templ, ec);
 	return res;
 }
 
