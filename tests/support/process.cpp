@@ -68,6 +68,13 @@ int open_terminal(int *slave)
 	return master;
 }
 
+// This process writes into a pipe that its reader may have left, or
+// closes a pipe that a child writes into: it must not be ended by that.
+void survive_sigpipe()
+{
+	signal(SIGPIPE, SIG_IGN);
+}
+
 [[noreturn]] void fail(const char *what)
 {
 	std::perror(what);
@@ -108,11 +115,11 @@ process::~process()
 
 void process::start(const std::function<void()> &in_child)
 {
-	// a child that stops reading, or an output whose reader this process
-	// closes, must not end this process
-	signal(SIGPIPE, SIG_IGN);
 	if (o_.in_kind == input::repeat && o_.in.empty()) {
 		o_.in_kind = input::pipe;
+	}
+	if (((o_.in_kind == input::pipe || o_.in_kind == input::repeat) && !o_.in.empty()) || o_.enough) {
+		survive_sigpipe();
 	}
 
 	int in[2] = {-1, -1}, out[2] = {-1, -1}, err[2] = {-1, -1};
@@ -274,6 +281,7 @@ bool process::pump(steady_clock::time_point deadline, bool to_write)
 
 bool process::write(std::string_view text)
 {
+	survive_sigpipe();
 	auto deadline = steady_clock::now() + o_.timeout;
 	for (size_t off = 0; off < text.size();) {
 		if (in_ < 0) {

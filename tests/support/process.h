@@ -6,10 +6,10 @@
 //   proc::outcome r = proc::run({"/path/to/snapto", "Mon"}, {.in = "2012-03-01\n"});
 //   if (r.exited(0) && r.out == "2012-03-05\n") ...
 //
-// The child runs in a process group of its own. The calling process ignores
-// SIGPIPE from the first child on, so that a child that stops reading its
-// input or a reader that stops early cannot end it; the child itself gets
-// SIGPIPE at its default unless the options say otherwise.
+// The child runs in a process group of its own, with SIGPIPE at its default
+// unless the options say otherwise. The calling process ignores SIGPIPE
+// from the first child on whose input it writes or whose output it stops
+// reading early, so that neither can end it.
 #ifndef KALVO_TEST_PROCESS_H
 #define KALVO_TEST_PROCESS_H
 
