@@ -22,6 +22,7 @@
 //
 //   === what the case shows
 //   $ stepgen --format '%d %b' 2012-01-01 2012-01-02
+//   $ stepgen -f '%d %b' 2012-01-01 2012-01-02   more command lines: a table
 //   % NAME=value          environment variable for the program
 //   < a line of standard input
 //   > a line of expected standard output
@@ -35,7 +36,11 @@
 //
 // The command line is split into words like a shell does, with single and
 // double quotes and backslash escapes; its first word names a program given
-// on the runner's command line. "@DATA@" stands for the directory of the
+// on the runner's command line. Several "$" lines make a table of command
+// lines that each run on the same input and must give the same expected
+// output, error and status; in its expected texts "@ARG1@", "@ARG2@", ...
+// stand for the words of the command line that runs (a table is not
+// blessed). "@DATA@" stands for the directory of the
 // case file, and each @NAME@ given on the runner's command line for its
 // value, in command lines, environment and expected texts (blessing writes
 // the names back in place of their values). Each case runs in a fresh
@@ -65,7 +70,7 @@ struct cli_case {
 	std::string name;
 	int line = 0;		// line of its "===", counted from 1
 	int end = 0;		// line behind its last line
-	std::string command;
+	std::vector<std::string> commands;	// one, or a table of them
 	std::vector<std::string> env;
 	std::string in;
 	std::string out;
@@ -191,7 +196,7 @@ bool parse_cases(const fs::path &path, std::vector<cli_case> *cases)
 		std::string nl = bare ? "" : "\n";
 		switch (line[0]) {
 		case '#': break;
-		case '$': c.command = text; break;
+		case '$': c.commands.push_back(text); break;
 		case '%': c.env.push_back(text); break;
 		case '<': c.in += text + nl; break;
 		case '>': c.out += text + nl; break;
@@ -401,7 +406,9 @@ int main(int argc, char *argv[])
 		return 2;
 	}
 	for (auto &c : cases) {
-		c.command = substitute(c.command);
+		for (auto &command : c.commands) {
+			command = substitute(command);
+		}
 		for (auto &kv : c.env) {
 			kv = substitute(kv);
 		}
@@ -423,36 +430,53 @@ int main(int argc, char *argv[])
 		if (!selected(c)) {
 			continue;
 		}
-		std::vector<std::string> words;
 		std::string where = case_file.string() + ":" + std::to_string(c.line) + ": === " + c.name;
-		if (!split_words(c.command, &words) || words.empty() ||
-		    programs.count(words[0]) == 0) {
-			std::cout << "FAIL " << where << "\n  bad command line `" << c.command << "'\n";
-			failures.push_back(where);
-			continue;
+		bool case_ok = !c.commands.empty();
+		if (!case_ok) {
+			std::cout << "FAIL " << where << "\n  no command line\n";
 		}
-		words[0] = programs[words[0]];
-		result got = run(words, c.env, c.in);
-		bool ok = got.out == c.out && got.err == c.err && got.status == c.status;
-		if (ok) {
+		for (const auto &command : c.commands) {
+			std::vector<std::string> words;
+			if (!split_words(command, &words) || words.empty() || programs.count(words[0]) == 0) {
+				std::cout << "FAIL " << where << "\n  bad command line `" << command << "'\n";
+				case_ok = false;
+				continue;
+			}
+			// @ARG1@, @ARG2@, ... stand for the words of this command line
+			std::string out = c.out, err = c.err;
+			for (size_t i = 1; i < words.size(); i++) {
+				std::string name = "@ARG" + std::to_string(i) + "@";
+				out = replace_all(out, name, words[i]);
+				err = replace_all(err, name, words[i]);
+			}
+			words[0] = programs[words[0]];
+			result got = run(words, c.env, c.in);
+			if (got.out == out && got.err == err && got.status == c.status) {
+				continue;
+			}
+			case_ok = false;
+			std::cout << "FAIL " << where << "\n  $ " << command << "\n";
+			if (got.out != out) {
+				show_difference("stdout", out, got.out);
+			}
+			if (got.err != err) {
+				show_difference("stderr", err, got.err);
+			}
+			if (got.status != c.status) {
+				std::cout << "  status expected " << c.status << ", got " << got.status << "\n";
+			}
+			if (bless && c.commands.size() > 1) {
+				std::cout << "not blessed: a table of command lines\n";
+			} else if (bless) {
+				got.out = unsubstitute(got.out);
+				got.err = unsubstitute(got.err);
+				to_bless.emplace_back(&c, got);
+			}
+		}
+		if (case_ok) {
 			passed++;
-			continue;
-		}
-		failures.push_back(where);
-		std::cout << "FAIL " << where << "\n  $ " << c.command << "\n";
-		if (got.out != c.out) {
-			show_difference("stdout", c.out, got.out);
-		}
-		if (got.err != c.err) {
-			show_difference("stderr", c.err, got.err);
-		}
-		if (got.status != c.status) {
-			std::cout << "  status expected " << c.status << ", got " << got.status << "\n";
-		}
-		if (bless) {
-			got.out = unsubstitute(got.out);
-			got.err = unsubstitute(got.err);
-			to_bless.emplace_back(&c, got);
+		} else {
+			failures.push_back(where);
 		}
 	}
 	std::cout << passed << " passed, " << failures.size() << " failed\n";
