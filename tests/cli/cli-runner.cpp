@@ -26,6 +26,7 @@
 //   % NAME=value          environment variable for the program
 //   < a line of standard input
 //   > a line of expected standard output
+//   >$ stepgen --help     the standard output of this command line, in place
 //   ! a line of expected standard error
 //   ? 1                   expected exit status (default 0)
 //
@@ -76,6 +77,7 @@ struct cli_case {
 	std::string out;
 	std::string err;
 	int status = 0;
+	bool from_command = false;	// out holds ">$" lines
 };
 
 struct result {
@@ -159,6 +161,9 @@ std::string unescape(const std::string &text)
 	return out;
 }
 
+// Brackets a ">$" line's command in a case's expected output until it runs.
+const std::string command_mark = "\x01$";
+
 bool parse_cases(const fs::path &path, std::vector<cli_case> *cases)
 {
 	std::ifstream in(path);
@@ -187,6 +192,12 @@ bool parse_cases(const fs::path &path, std::vector<cli_case> *cases)
 			return false;
 		}
 		cli_case &c = cases->back();
+		if (line.rfind(">$ ", 0) == 0) {
+			// the output of another command line, run when the case runs
+			cases->back().out += command_mark + line.substr(3) + command_mark;
+			cases->back().from_command = true;
+			continue;
+		}
 		bool bare = line.size() >= 2 && line[1] == '|';
 		bool escaped = line.size() >= 2 && line[1] == '\\';
 		std::string text = line.size() > 2 ? line.substr(bare || escaped ? 3 : 2) : "";
@@ -240,6 +251,26 @@ result run(const std::vector<std::string> &argv, const std::vector<std::string> 
 	std::error_code ec;
 	fs::remove_all(templ, ec);
 	return res;
+}
+
+// Replaces each ">$" command in OUT with its standard output, run like a
+// case's command line with the case's environment.
+bool expand_commands(std::string *out, const std::map<std::string, std::string> &programs,
+		     const std::vector<std::string> &env)
+{
+	for (size_t at = out->find(command_mark); at != std::string::npos; at = out->find(command_mark, at)) {
+		size_t end = out->find(command_mark, at + command_mark.size());
+		std::string command = out->substr(at + command_mark.size(), end - at - command_mark.size());
+		std::vector<std::string> words;
+		if (!split_words(command, &words) || words.empty() || programs.count(words[0]) == 0) {
+			return false;
+		}
+		words[0] = programs.at(words[0]);
+		std::string text = run(words, env, "").out;
+		out->replace(at, end + command_mark.size() - at, text);
+		at += text.size();
+	}
+	return true;
 }
 
 void show_difference(const char *what, const std::string &want, const std::string &got)
@@ -444,6 +475,11 @@ int main(int argc, char *argv[])
 			}
 			// @ARG1@, @ARG2@, ... stand for the words of this command line
 			std::string out = c.out, err = c.err;
+			if (!expand_commands(&out, programs, c.env)) {
+				std::cout << "FAIL " << where << "\n  bad command line in a \">$\" line\n";
+				case_ok = false;
+				continue;
+			}
 			for (size_t i = 1; i < words.size(); i++) {
 				std::string name = "@ARG" + std::to_string(i) + "@";
 				out = replace_all(out, name, words[i]);
@@ -465,8 +501,8 @@ int main(int argc, char *argv[])
 			if (got.status != c.status) {
 				std::cout << "  status expected " << c.status << ", got " << got.status << "\n";
 			}
-			if (bless && c.commands.size() > 1) {
-				std::cout << "not blessed: a table of command lines\n";
+			if (bless && (c.commands.size() > 1 || c.from_command)) {
+				std::cout << "not blessed: a table of command lines, or output of a \">$\" line\n";
 			} else if (bless) {
 				got.out = unsubstitute(got.out);
 				got.err = unsubstitute(got.err);
