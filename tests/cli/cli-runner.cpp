@@ -40,8 +40,8 @@
 // on the runner's command line. Several "$" lines make a table of command
 // lines that each run on the same input and must give the same expected
 // output, error and status; in its expected texts "@ARG1@", "@ARG2@", ...
-// stand for the words of the command line that runs (a table is not
-// blessed). "@DATA@" stands for the directory of the
+// stand for the words of the command line that runs. Neither a table nor
+// a case with a ">$" line is blessed. "@DATA@" stands for the directory of the
 // case file, and each @NAME@ given on the runner's command line for its
 // value, in command lines, environment and expected texts (blessing writes
 // the names back in place of their values). Each case runs in a fresh

@@ -36,6 +36,7 @@ TEST(DateCoreRobust, ArbitraryWords)
 	}
 	const int amounts[] = {0, 1, -1, 29, -400, 100000, INT32_MAX, INT32_MIN};
 	uint64_t sink = 0;
+	auto keep = [&sink](auto v) { sink = sink * 31 + static_cast<uint64_t>(v); };
 	for (size_t i = 0; i < words.size(); i++) {
 		dt_date_t d = words[i], e = words[(i * 7 + 3) % words.size()];
 		// what the contracts promise for any word
@@ -45,29 +46,29 @@ TEST(DateCoreRobust, ArbitraryWords)
 		ASSERT_TRUE(c >= -2 && c <= 1) << std::hex << d << ' ' << e;
 		ASSERT_EQ(c == -2 ? -2 : -c, dt_dcmp(e, d)) << std::hex << d << ' ' << e;
 		ASSERT_EQ(dt_dfixup(d) & 0xFFFFFFFFULL, d & 0xFFFFFFFFULL) << std::hex << d;
-		sink += (unsigned)dt_get_year(d) + dt_get_mon(d) + dt_get_mday(d) + dt_get_wday(d) + dt_get_yday(d);
-		sink += dt_get_wcnt_mon(d) + dt_get_bday(d) + dt_get_bday_q(d, (unsigned)e) + dt_get_quarter(d);
+		keep(dt_get_year(d)); keep(dt_get_mon(d)); keep(dt_get_mday(d)); keep(dt_get_wday(d)); keep(dt_get_yday(d));
+		keep(dt_get_wcnt_mon(d)); keep(dt_get_bday(d)); keep(dt_get_bday_q(d, (unsigned)e)); keep(dt_get_quarter(d));
 		for (unsigned k = 0; k < 5; k++) {
-			sink += dt_get_wcnt_year(d, k);
+			keep(dt_get_wcnt_year(d, k));
 		}
-		sink += dt_dfixup(d) + dt_conv_to_daisy(d);
+		keep(dt_dfixup(d)); keep(dt_conv_to_daisy(d));
 		for (unsigned t = 0; t < 16; t++) {
-			sink += dt_dconv((dt_dtyp_t)t, d) + dt_ddiff((dt_dtyp_t)t, d, e, (long)(e >> 40) - 0x800000);
-			sink += dt_dadd(d, (e & ~0xFULL) | t);
+			keep(dt_dconv((dt_dtyp_t)t, d)); keep(dt_ddiff((dt_dtyp_t)t, d, e, (long)(e >> 40) - 0x800000));
+			keep(dt_dadd(d, (e & ~0xFULL) | t));
 		}
 		for (int n : amounts) {
-			sink += dt_dadd_d(d, n) + dt_dadd_b(d, n) + dt_dadd_w(d, n) + dt_dadd_m(d, n) + dt_dadd_y(d, n);
+			keep(dt_dadd_d(d, n)); keep(dt_dadd_b(d, n)); keep(dt_dadd_w(d, n)); keep(dt_dadd_m(d, n)); keep(dt_dadd_y(d, n));
 		}
-		sink += dt_dcmp(d, e) + dt_d_in_range_p(d, e, words[i / 2]) + dt_neg_dur(d) + dt_dur_neg_p(d);
+		keep(dt_dcmp(d, e)); keep(dt_d_in_range_p(d, e, words[i / 2])); keep(dt_neg_dur(d)); keep(dt_dur_neg_p(d));
 		uint32_t p = dt_date_payload(d);
-		sink += __ymd_fixup(p) + __ymcw_fixup(p) + __bizda_fixup(p) + __ywd_fixup(p) + __yd_fixup(p);
-		sink += __daisy_to_ymd(p) + __ymcw_get_yday(p) + __ymd_get_count(p) + __ymcw_cmp(p, (uint32_t)e);
-		sink += __yd_get_wcnt(p, (dt_dow_t)(e % 8)) + __yd_get_wcnt_iso(p) + __yd_get_wcnt_abs(p);
-		sink += __ymcw_get_mday(p) + __bizda_get_mday(p, (unsigned)e) + __bizda_get_yday(p, (unsigned)e);
-		sink += __ywd_get_year(p) + __make_ywd_c(p >> 20, p & 0x7F, (p >> 8) & 7, (p >> 12) & 3);
-		sink += __ymd_add_d(p, (int)e) + __bizda_add_d(p, (int)e) + __ymcw_add_w(p, (int)e) + __ywd_add_w(p, (int)e);
-		sink += __get_mdays(p >> 16, p & 0xF) + __get_bdays(p >> 16, p & 0xF) + __get_isowk(p);
-		sink += dt_conv_to_ymd(d) + dt_conv_to_ymcw(d) + dt_conv_to_ywd(d) + dt_conv_to_yd(d);
+		keep(__ymd_fixup(p)); keep(__ymcw_fixup(p)); keep(__bizda_fixup(p)); keep(__ywd_fixup(p)); keep(__yd_fixup(p));
+		keep(__daisy_to_ymd(p)); keep(__ymcw_get_yday(p)); keep(__ymd_get_count(p)); keep(__ymcw_cmp(p, (uint32_t)e));
+		keep(__yd_get_wcnt(p, (dt_dow_t)(e % 8))); keep(__yd_get_wcnt_iso(p)); keep(__yd_get_wcnt_abs(p));
+		keep(__ymcw_get_mday(p)); keep(__bizda_get_mday(p, (unsigned)e)); keep(__bizda_get_yday(p, (unsigned)e));
+		keep(__ywd_get_year(p)); keep(__make_ywd_c(p >> 20, p & 0x7F, (p >> 8) & 7, (p >> 12) & 3));
+		keep(__ymd_add_d(p, (int)e)); keep(__bizda_add_d(p, (int)e)); keep(__ymcw_add_w(p, (int)e)); keep(__ywd_add_w(p, (int)e));
+		keep(__get_mdays(p >> 16, p & 0xF)); keep(__get_bdays(p >> 16, p & 0xF)); keep(__get_isowk(p));
+		keep(dt_conv_to_ymd(d)); keep(dt_conv_to_ymcw(d)); keep(dt_conv_to_ywd(d)); keep(dt_conv_to_yd(d));
 	}
 	// the other calls have nothing to promise for any word: they run every
 	// path for the sanitizers, and the sum keeps them from being dropped
