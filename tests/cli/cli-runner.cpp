@@ -22,9 +22,11 @@
 //
 //   === what the case shows
 //   $ stepgen --format '%d %b' 2012-01-01 2012-01-02
+//   $ stepgen -f '%d %b' 2012-01-01 2012-01-02   more command lines: a table
 //   % NAME=value          environment variable for the program
 //   < a line of standard input
 //   > a line of expected standard output
+//   >$ stepgen --help     the standard output of this command line, in place
 //   ! a line of expected standard error
 //   ? 1                   expected exit status (default 0)
 //
@@ -35,19 +37,19 @@
 //
 // The command line is split into words like a shell does, with single and
 // double quotes and backslash escapes; its first word names a program given
-// on the runner's command line. "@DATA@" stands for the directory of the
+// on the runner's command line. Several "$" lines make a table of command
+// lines that each run on the same input and must give the same expected
+// output, error and status; in its expected texts "@ARG1@", "@ARG2@", ...
+// stand for the words of the command line that runs. Neither a table nor
+// a case with a ">$" line is blessed. "@DATA@" stands for the directory of the
 // case file, and each @NAME@ given on the runner's command line for its
 // value, in command lines, environment and expected texts (blessing writes
 // the names back in place of their values). Each case runs in a fresh
 // empty directory with TZ=UTC and LC_ALL=C.
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <stdlib.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -59,6 +61,8 @@
 #include <string>
 #include <vector>
 
+#include "process.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -67,12 +71,13 @@ struct cli_case {
 	std::string name;
 	int line = 0;		// line of its "===", counted from 1
 	int end = 0;		// line behind its last line
-	std::string command;
+	std::vector<std::string> commands;	// one, or a table of them
 	std::vector<std::string> env;
 	std::string in;
 	std::string out;
 	std::string err;
 	int status = 0;
+	bool from_command = false;	// out holds ">$" lines
 };
 
 struct result {
@@ -133,14 +138,6 @@ std::string replace_all(std::string text, const std::string &from, const std::st
 	return text;
 }
 
-std::string read_file(const fs::path &path)
-{
-	std::ifstream in(path, std::ios::binary);
-	std::ostringstream text;
-	text << in.rdbuf();
-	return text.str();
-}
-
 std::string unescape(const std::string &text)
 {
 	std::string out;
@@ -163,6 +160,9 @@ std::string unescape(const std::string &text)
 	}
 	return out;
 }
+
+// Brackets a ">$" line's command in a case's expected output until it runs.
+const std::string command_mark = "\x01$";
 
 bool parse_cases(const fs::path &path, std::vector<cli_case> *cases)
 {
@@ -192,6 +192,12 @@ bool parse_cases(const fs::path &path, std::vector<cli_case> *cases)
 			return false;
 		}
 		cli_case &c = cases->back();
+		if (line.rfind(">$ ", 0) == 0) {
+			// the output of another command line, run when the case runs
+			cases->back().out += command_mark + line.substr(3) + command_mark;
+			cases->back().from_command = true;
+			continue;
+		}
 		bool bare = line.size() >= 2 && line[1] == '|';
 		bool escaped = line.size() >= 2 && line[1] == '\\';
 		std::string text = line.size() > 2 ? line.substr(bare || escaped ? 3 : 2) : "";
@@ -201,7 +207,7 @@ bool parse_cases(const fs::path &path, std::vector<cli_case> *cases)
 		std::string nl = bare ? "" : "\n";
 		switch (line[0]) {
 		case '#': break;
-		case '$': c.command = text; break;
+		case '$': c.commands.push_back(text); break;
 		case '%': c.env.push_back(text); break;
 		case '<': c.in += text + nl; break;
 		case '>': c.out += text + nl; break;
@@ -227,45 +233,44 @@ result run(const std::vector<std::string> &argv, const std::vector<std::string> 
 		res.err = "mkdtemp failed";
 		return res;
 	}
-	dir = templ;
-	fs::path in_path = dir / ".stdin", out_path = dir / ".stdout", err_path = dir / ".stderr";
-	std::ofstream(in_path, std::ios::binary) << in;
-
-	pid_t pid = fork();
-	if (pid == 0) {
-		int fd_in = open(in_path.c_str(), O_RDONLY);
-		int fd_out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-		int fd_err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-		if (fd_in < 0 || fd_out < 0 || fd_err < 0 || chdir(dir.c_str()) != 0) {
-			_exit(127);
-		}
-		dup2(fd_in, 0);
-		dup2(fd_out, 1);
-		dup2(fd_err, 2);
-		unsetenv("LOCALE_FILE");
-		unsetenv("ZONEDEX_DIR");
-		setenv("TZ", "UTC", 1);
-		setenv("LC_ALL", "C", 1);
-		for (const auto &kv : env) {
-			putenv(const_cast<char *>(kv.c_str()));
-		}
-		std::vector<char *> args;
-		for (const auto &a : argv) {
-			args.push_back(const_cast<char *>(a.c_str()));
-		}
-		args.push_back(nullptr);
-		execv(args[0], args.data());
-		_exit(127);
+	proc::options o;
+	o.dir = templ;
+	// a file, as a shell's "<" gives it: some programs map their input
+	o.in = in;
+	o.in_kind = proc::input::file;
+	o.unset = {"LOCALE_FILE", "ZONEDEX_DIR"};
+	o.env = {"TZ=UTC", "LC_ALL=C"};
+	o.env.insert(o.env.end(), env.begin(), env.end());
+	proc::outcome got = proc::run(argv, o);
+	res.out = got.out;
+	res.err = got.err;
+	res.status = got.status();
+	if (got.timed_out) {
+		res.err += "[killed after " + std::to_string(o.timeout.count() / 1000) + " s]\n";
 	}
-	int wstatus = 0;
-	while (waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
-	}
-	res.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
-	res.out = read_file(out_path);
-	res.err = read_file(err_path);
 	std::error_code ec;
-	fs::remove_all(dir, ec);
+	fs::remove_all(templ, ec);
 	return res;
+}
+
+// Replaces each ">$" command in OUT with its standard output, run like a
+// case's command line with the case's environment.
+bool expand_commands(std::string *out, const std::map<std::string, std::string> &programs,
+		     const std::vector<std::string> &env)
+{
+	for (size_t at = out->find(command_mark); at != std::string::npos; at = out->find(command_mark, at)) {
+		size_t end = out->find(command_mark, at + command_mark.size());
+		std::string command = out->substr(at + command_mark.size(), end - at - command_mark.size());
+		std::vector<std::string> words;
+		if (!split_words(command, &words) || words.empty() || programs.count(words[0]) == 0) {
+			return false;
+		}
+		words[0] = programs.at(words[0]);
+		std::string text = run(words, env, "").out;
+		out->replace(at, end + command_mark.size() - at, text);
+		at += text.size();
+	}
+	return true;
 }
 
 void show_difference(const char *what, const std::string &want, const std::string &got)
@@ -432,7 +437,9 @@ int main(int argc, char *argv[])
 		return 2;
 	}
 	for (auto &c : cases) {
-		c.command = substitute(c.command);
+		for (auto &command : c.commands) {
+			command = substitute(command);
+		}
 		for (auto &kv : c.env) {
 			kv = substitute(kv);
 		}
@@ -454,36 +461,58 @@ int main(int argc, char *argv[])
 		if (!selected(c)) {
 			continue;
 		}
-		std::vector<std::string> words;
 		std::string where = case_file.string() + ":" + std::to_string(c.line) + ": === " + c.name;
-		if (!split_words(c.command, &words) || words.empty() ||
-		    programs.count(words[0]) == 0) {
-			std::cout << "FAIL " << where << "\n  bad command line `" << c.command << "'\n";
-			failures.push_back(where);
-			continue;
+		bool case_ok = !c.commands.empty();
+		if (!case_ok) {
+			std::cout << "FAIL " << where << "\n  no command line\n";
 		}
-		words[0] = programs[words[0]];
-		result got = run(words, c.env, c.in);
-		bool ok = got.out == c.out && got.err == c.err && got.status == c.status;
-		if (ok) {
+		for (const auto &command : c.commands) {
+			std::vector<std::string> words;
+			if (!split_words(command, &words) || words.empty() || programs.count(words[0]) == 0) {
+				std::cout << "FAIL " << where << "\n  bad command line `" << command << "'\n";
+				case_ok = false;
+				continue;
+			}
+			// @ARG1@, @ARG2@, ... stand for the words of this command line
+			std::string out = c.out, err = c.err;
+			if (!expand_commands(&out, programs, c.env)) {
+				std::cout << "FAIL " << where << "\n  bad command line in a \">$\" line\n";
+				case_ok = false;
+				continue;
+			}
+			for (size_t i = 1; i < words.size(); i++) {
+				std::string name = "@ARG" + std::to_string(i) + "@";
+				out = replace_all(out, name, words[i]);
+				err = replace_all(err, name, words[i]);
+			}
+			words[0] = programs[words[0]];
+			result got = run(words, c.env, c.in);
+			if (got.out == out && got.err == err && got.status == c.status) {
+				continue;
+			}
+			case_ok = false;
+			std::cout << "FAIL " << where << "\n  $ " << command << "\n";
+			if (got.out != out) {
+				show_difference("stdout", out, got.out);
+			}
+			if (got.err != err) {
+				show_difference("stderr", err, got.err);
+			}
+			if (got.status != c.status) {
+				std::cout << "  status expected " << c.status << ", got " << got.status << "\n";
+			}
+			if (bless && (c.commands.size() > 1 || c.from_command)) {
+				std::cout << "not blessed: a table of command lines, or output of a \">$\" line\n";
+			} else if (bless) {
+				got.out = unsubstitute(got.out);
+				got.err = unsubstitute(got.err);
+				to_bless.emplace_back(&c, got);
+			}
+		}
+		if (case_ok) {
 			passed++;
-			continue;
-		}
-		failures.push_back(where);
-		std::cout << "FAIL " << where << "\n  $ " << c.command << "\n";
-		if (got.out != c.out) {
-			show_difference("stdout", c.out, got.out);
-		}
-		if (got.err != c.err) {
-			show_difference("stderr", c.err, got.err);
-		}
-		if (got.status != c.status) {
-			std::cout << "  status expected " << c.status << ", got " << got.status << "\n";
-		}
-		if (bless) {
-			got.out = unsubstitute(got.out);
-			got.err = unsubstitute(got.err);
-			to_bless.emplace_back(&c, got);
+		} else {
+			failures.push_back(where);
 		}
 	}
 	std::cout << passed << " passed, " << failures.size() << " failed\n";

@@ -9,9 +9,7 @@
 //   program-output NAME=PATH... @SOURCE@=DIR
 
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -22,6 +20,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "process.h"
 
 using namespace std::chrono;
 
@@ -43,162 +43,19 @@ void expect(bool ok, const std::string &what)
 	}
 }
 
-// Where a run's standard input comes from and its standard output goes.
-enum class in_kind { none, closed, endless, fd };
-enum class out_kind { pipe, closed, fd, gone };
-
+// A run of one of the programs: its name first, then its arguments.
 struct spawn {
 	spawn(std::vector<std::string> args = {}) : argv(std::move(args)) {}
 
-	std::vector<std::string> argv;	// program name first
-	in_kind in = in_kind::none;
-	out_kind out = out_kind::pipe;
-	int in_fd = -1;			// with in_kind::fd
-	int out_fd = -1;		// with out_kind::fd
-	bool shared = false;		// standard error to standard output's place
-	bool ignore_pipe = false;	// SIGPIPE ignored, as under many services
-	std::vector<std::string> env;	// NAME=value added to the environment
-	size_t stop_after = 0;		// stop reading the output after this many bytes
+	std::vector<std::string> argv;
+	proc::options o;
 };
 
-struct result {
-	std::string out;	// standard output, when it is a pipe
-	std::string err;
-	int status = -1;	// exit status, or -signal
-	bool timed_out = false;
-};
-
-// Writes the same line into the pipe END until its reader goes away.
-pid_t start_endless_writer(const int end[2])
+proc::outcome run(spawn s)
 {
-	pid_t pid = fork();
-	if (pid == 0) {
-		signal(SIGPIPE, SIG_DFL);
-		close(end[0]);
-		int fd = end[1];
-		std::string block;
-		while (block.size() < 65536) {
-			block += "2012-03-01\n";
-		}
-		for (;;) {
-			if (write(fd, block.data(), block.size()) < 0) {
-				_exit(0);
-			}
-		}
-	}
-	return pid;
-}
-
-// Reads what is ready on the pipes until both are at their end, the output
-// has enough (stop_after), or the time is up.
-void collect(int out_fd, int err_fd, size_t stop_after, result *r, steady_clock::time_point deadline)
-{
-	char buf[1 << 16];
-	while (out_fd >= 0 || err_fd >= 0) {
-		auto left = duration_cast<milliseconds>(deadline - steady_clock::now()).count();
-		if (left <= 0) {
-			r->timed_out = true;
-			break;
-		}
-		pollfd fds[2] = {{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}};
-		if (poll(fds, 2, static_cast<int>(left)) < 0) {
-			continue;
-		}
-		int *ends[2] = {&out_fd, &err_fd};
-		std::string *texts[2] = {&r->out, &r->err};
-		for (int i = 0; i < 2; i++) {
-			if (*ends[i] < 0 || fds[i].revents == 0) {
-				continue;
-			}
-			ssize_t n = read(*ends[i], buf, sizeof buf);
-			if (n > 0) {
-				texts[i]->append(buf, static_cast<size_t>(n));
-			}
-			if (n <= 0 || (i == 0 && stop_after != 0 && r->out.size() >= stop_after)) {
-				close(*ends[i]);
-				*ends[i] = -1;
-			}
-		}
-	}
-	for (int fd : {out_fd, err_fd}) {
-		if (fd >= 0) {
-			close(fd);
-		}
-	}
-}
-
-result run(const spawn &s)
-{
-	// the writer of endless input is started first, so that it holds no
-	// end of the other pipes
-	int out[2], err[2], in[2] = {-1, -1};
-	pid_t writer = -1;
-	if (s.in == in_kind::endless) {
-		if (pipe(in) != 0) {
-			return {};
-		}
-		writer = start_endless_writer(in);
-	}
-	if (pipe(out) != 0 || pipe(err) != 0) {
-		return {};
-	}
-	if (s.out == out_kind::gone) {
-		close(out[0]);
-		out[0] = -1;
-	}
-	pid_t pid = fork();
-	if (pid == 0) {
-		signal(SIGPIPE, s.ignore_pipe ? SIG_IGN : SIG_DFL);
-		switch (s.in) {
-		case in_kind::none: break;
-		case in_kind::closed: close(0); break;
-		case in_kind::endless: dup2(in[0], 0); break;
-		case in_kind::fd: dup2(s.in_fd, 0); break;
-		}
-		switch (s.out) {
-		case out_kind::pipe:
-		case out_kind::gone: dup2(out[1], 1); break;
-		case out_kind::closed: close(1); break;
-		case out_kind::fd: dup2(s.out_fd, 1); break;
-		}
-		dup2(s.shared ? 1 : err[1], 2);
-		for (int fd : {out[0], out[1], err[0], err[1], in[0], in[1]}) {
-			if (fd > 2) {
-				close(fd);
-			}
-		}
-		for (const auto &e : s.env) {
-			putenv(const_cast<char *>(e.c_str()));
-		}
-		const std::string &path = programs[s.argv[0]];
-		std::vector<char *> argv{const_cast<char *>(path.c_str())};
-		for (size_t i = 1; i < s.argv.size(); i++) {
-			argv.push_back(const_cast<char *>(s.argv[i].c_str()));
-		}
-		argv.push_back(nullptr);
-		execv(path.c_str(), argv.data());
-		_exit(127);
-	}
-	close(out[1]);
-	close(err[1]);
-	for (int fd : in) {
-		if (fd >= 0) {
-			close(fd);
-		}
-	}
-	result r;
-	collect(out[0], err[0], s.stop_after, &r, steady_clock::now() + milliseconds(timeout_ms));
-	if (r.timed_out) {
-		kill(pid, SIGKILL);
-	}
-	int ws = 0;
-	waitpid(pid, &ws, 0);
-	r.status = WIFEXITED(ws) ? WEXITSTATUS(ws) : WIFSIGNALED(ws) ? -WTERMSIG(ws) : -1;
-	if (writer > 0) {
-		kill(writer, SIGKILL);
-		waitpid(writer, nullptr, 0);
-	}
-	return r;
+	s.argv[0] = programs[s.argv[0]];
+	s.o.timeout = std::chrono::milliseconds(timeout_ms);
+	return proc::run(s.argv, s.o);
 }
 
 std::string show(const spawn &s)
@@ -237,27 +94,27 @@ void lost_output(const std::vector<writer_case> &cases)
 	int full = open("/dev/full", O_WRONLY);
 	struct place {
 		const char *what;
-		out_kind out;
+		proc::output out;
 		const char *reason;
 	};
 	const place places[] = {
-		{"full device", out_kind::fd, "No space left on device"},
-		{"closed output", out_kind::closed, "Bad file descriptor"},
-		{"reader gone, SIGPIPE ignored", out_kind::gone, "Broken pipe"},
+		{"full device", proc::output::fd, "No space left on device"},
+		{"closed output", proc::output::closed, "Bad file descriptor"},
+		{"reader gone, SIGPIPE ignored", proc::output::gone, "Broken pipe"},
 	};
 	for (const auto &c : cases) {
 		for (const auto &p : places) {
-			if (p.out == out_kind::fd && full < 0) {
+			if (p.out == proc::output::fd && full < 0) {
 				continue;
 			}
 			spawn s = c.s;
-			s.out = p.out;
-			s.out_fd = full;
-			s.ignore_pipe = true;
-			result r = run(s);
+			s.o.out_kind = p.out;
+			s.o.out_fd = full;
+			s.o.ignore_sigpipe = true;
+			proc::outcome r = run(s);
 			std::string what = show(s) + " (" + p.what + ")";
 			expect(!r.timed_out, what + ": did not stop");
-			expect(r.status == 1, what + ": status " + std::to_string(r.status));
+			expect(r.exited(1), what + ": status " + std::to_string(r.status()));
 			expect(r.err == c.tag + ": cannot write to standard output: " + p.reason + "\n",
 			       what + ": message, got \"" + r.err + "\"");
 		}
@@ -274,12 +131,12 @@ void unreadable_input(const std::string &map_dir)
 	int dir = open("/tmp", O_RDONLY | O_DIRECTORY);
 	struct input {
 		const char *what;
-		in_kind in;
+		proc::input in;
 		const char *reason;
 	};
 	const input inputs[] = {
-		{"closed input", in_kind::closed, "Bad file descriptor"},
-		{"directory as input", in_kind::fd, "Is a directory"},
+		{"closed input", proc::input::closed, "Bad file descriptor"},
+		{"directory as input", proc::input::fd, "Is a directory"},
 	};
 	const std::vector<std::vector<std::string>> commands = {
 		{"snapto", "Mon"},
@@ -289,14 +146,13 @@ void unreadable_input(const std::string &map_dir)
 	};
 	for (const auto &argv : commands) {
 		for (const auto &i : inputs) {
-			spawn s;
-			s.argv = argv;
-			s.in = i.in;
-			s.in_fd = dir;
-			s.env = {"ZONEDEX_DIR=" + map_dir};
-			result r = run(s);
+			spawn s{argv};
+			s.o.in_kind = i.in;
+			s.o.in_fd = dir;
+			s.o.env = {"ZONEDEX_DIR=" + map_dir};
+			proc::outcome r = run(s);
 			std::string what = show(s) + " (" + i.what + ")";
-			expect(r.status == 1, what + ": status " + std::to_string(r.status));
+			expect(r.exited(1), what + ": status " + std::to_string(r.status()));
 			expect(r.out.empty(), what + ": printed \"" + r.out + "\"");
 			expect(r.err == std::string("snap: cannot read standard input: ") + i.reason + "\n",
 			       what + ": message, got \"" + r.err + "\"");
@@ -309,17 +165,17 @@ void stepgen_pipes()
 {
 	// every line of a run much longer than any buffer reaches a pipe
 	{
-		result r = run({{"stepgen", "1601-01-01", "2400-12-31"}});
-		expect(r.status == 0 && r.err.empty(), "long run: status 0, no message");
+		proc::outcome r = run({{"stepgen", "1601-01-01", "2400-12-31"}});
+		expect(r.exited(0) && r.err.empty(), "long run: status 0, no message");
 		expect(r.out == iso_lines(1601y / 1 / 1, 2400y / 12 / 31), "long run: every line through a pipe");
 	}
 
 	// a reader that stops early ends the run by SIGPIPE at its default
 	{
 		spawn s{{"stepgen", "1601-01-01", "4095-12-31"}};
-		s.stop_after = 100;
-		result r = run(s);
-		expect(r.status == -SIGPIPE, "reader gone: ended by SIGPIPE, status " + std::to_string(r.status));
+		s.o.enough = [](const std::string &out) { return out.size() >= 100; };
+		proc::outcome r = run(s);
+		expect(r.signal == SIGPIPE, "reader gone: ended by SIGPIPE, status " + std::to_string(r.status()));
 	}
 
 	// lines printed before a message come before it in a shared file
@@ -328,10 +184,10 @@ void stepgen_pipes()
 	if (fd >= 0) {
 		unlink(name);
 		spawn s{{"stepgen", "2012-03-05b", "1d", "2012-03-14b"}};
-		s.out = out_kind::fd;
-		s.out_fd = fd;
-		s.shared = true;
-		result r = run(s);
+		s.o.out_kind = proc::output::fd;
+		s.o.out_fd = fd;
+		s.o.err_kind = proc::error::with_output;
+		proc::outcome r = run(s);
 		lseek(fd, 0, SEEK_SET);
 		std::string both;
 		char buf[4096];
@@ -339,7 +195,7 @@ void stepgen_pipes()
 			both.append(buf, static_cast<size_t>(n));
 		}
 		close(fd);
-		expect(r.status == 1, "shared file: status 1");
+		expect(r.exited(1), "shared file: status 1");
 		expect(both == "2012-03-05b\n2012-03-06b\n2012-03-07b\nsgen: increment must not be naught\n",
 		       "shared file: lines, then the message; got\n" + both);
 	}
@@ -357,8 +213,8 @@ std::string make_map()
 		std::fputs("BER\tEurope/Berlin\n", f);
 		std::fclose(f);
 	}
-	result r = run({{"zonedex", "cc", "-o", std::string(dir) + "/cities.zdxcc", text}});
-	expect(r.status == 0, "zonedex cc of the test map: status " + std::to_string(r.status) + " " + r.err);
+	proc::outcome r = run({{"zonedex", "cc", "-o", std::string(dir) + "/cities.zdxcc", text}});
+	expect(r.exited(0), "zonedex cc of the test map: status " + std::to_string(r.status()) + " " + r.err);
 	return dir;
 }
 
@@ -408,12 +264,18 @@ int main(int argc, char *argv[])
 	std::string map_dir = make_map();
 	std::string map = map_dir + "/cities.zdxcc";
 	std::string leap_list = leap_list_without_expiry(map_dir);
+	// input that never ends: the same lines again and again
+	std::string lines;
+	while (lines.size() < 65536) {
+		lines += "2012-03-01\n";
+	}
 	spawn endless{{"snapto", "Mon"}};
-	endless.in = in_kind::endless;
 	spawn endless_sed{{"snapto", "-S", "/1h"}};
-	endless_sed.in = in_kind::endless;
 	spawn endless_empty{{"snapto", "-E", "/1h"}};
-	endless_empty.in = in_kind::endless;
+	for (spawn *s : {&endless, &endless_sed, &endless_empty}) {
+		s->o.in = lines;
+		s->o.in_kind = proc::input::repeat;
+	}
 
 	lost_output({
 		{"sgen", {{"stepgen", "2012-01-01", "2012-01-03"}}},

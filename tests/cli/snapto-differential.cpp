@@ -7,10 +7,6 @@
 //
 //   snapto-differential SNAPTO [COUNT]
 
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "process.h"
+
 using namespace std::chrono;
 
 namespace {
@@ -26,69 +24,19 @@ namespace {
 struct result {
 	std::string out;
 	std::string err;
-	int status = -1;
+	int status = -1;	// exit status, -1 when a signal ended the run
 };
-
-// A file of TEXT, opened for reading, unlinked.
-int file_of(const std::string &text)
-{
-	char name[] = "/tmp/snapto-diff-XXXXXX";
-	int fd = mkstemp(name);
-	if (fd < 0) {
-		std::perror("mkstemp");
-		std::exit(2);
-	}
-	unlink(name);
-	for (size_t off = 0; off < text.size();) {
-		ssize_t n = write(fd, text.data() + off, text.size() - off);
-		if (n <= 0) {
-			std::perror("write");
-			std::exit(2);
-		}
-		off += static_cast<size_t>(n);
-	}
-	lseek(fd, 0, SEEK_SET);
-	return fd;
-}
-
-std::string slurp(int fd)
-{
-	lseek(fd, 0, SEEK_SET);
-	std::string s;
-	char buf[65536];
-	for (ssize_t n; (n = read(fd, buf, sizeof(buf))) > 0;) {
-		s.append(buf, static_cast<size_t>(n));
-	}
-	close(fd);
-	return s;
-}
 
 result run(const char *snapto, const std::vector<std::string> &args, const std::string &in)
 {
-	int fd_in = file_of(in);
-	int fd_out = file_of("");
-	int fd_err = file_of("");
-	pid_t pid = fork();
-	if (pid == 0) {
-		dup2(fd_in, 0);
-		dup2(fd_out, 1);
-		dup2(fd_err, 2);
-		std::vector<char *> argv{const_cast<char *>(snapto)};
-		for (const auto &a : args) {
-			argv.push_back(const_cast<char *>(a.c_str()));
-		}
-		argv.push_back(nullptr);
-		execv(snapto, argv.data());
-		_exit(127);
-	}
-	close(fd_in);
-	int wstatus = 0;
-	waitpid(pid, &wstatus, 0);
-	result r;
-	r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
-	r.out = slurp(fd_out);
-	r.err = slurp(fd_err);
-	return r;
+	std::vector<std::string> argv{snapto};
+	argv.insert(argv.end(), args.begin(), args.end());
+	proc::options o;
+	o.in = in;
+	// a file, as the bulk reader meets it in a shell's "<"
+	o.in_kind = proc::input::file;
+	proc::outcome got = proc::run(argv, o);
+	return {got.out, got.err, got.signal == 0 ? got.exit_status : -1};
 }
 
 std::string iso(sys_seconds t)

@@ -6,11 +6,6 @@
 //
 //   stepgen-differential STEPGEN [COUNT]
 
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -18,6 +13,8 @@
 #include <random>
 #include <string>
 #include <vector>
+
+#include "process.h"
 
 using namespace std::chrono;
 
@@ -300,50 +297,22 @@ constexpr int head_deadline_secs = 30;
 // passed (*late set).
 std::string run(const char *stepgen, const sequence &s, int *status, bool *late)
 {
-	int fds[2];
-	*late = false;
-	if (pipe(fds) != 0) {
-		return "";
-	}
-	std::vector<const char *> argv{stepgen};
-	for (const auto &o : s.options) {
-		argv.push_back(o.c_str());
-	}
+	std::vector<std::string> argv{stepgen};
+	argv.insert(argv.end(), s.options.begin(), s.options.end());
 	// "--" lets a negative increment such as "-5h" through
-	for (const char *a : {"--", s.first.c_str(), s.increment.c_str(), s.last.c_str()}) {
-		argv.push_back(a);
+	argv.insert(argv.end(), {"--", s.first, s.increment, s.last});
+	proc::options o;
+	if (s.head && !s.lines.empty()) {
+		o.timeout = seconds{head_deadline_secs};
+		o.enough = [&s](const std::string &out) {
+			return static_cast<size_t>(std::count(out.begin(), out.end(), '\n')) >= s.lines.size();
+		};
+		o.kill_when_enough = true;
 	}
-	argv.push_back(nullptr);
-	pid_t pid = fork();
-	if (pid == 0) {
-		dup2(fds[1], 1);
-		close(fds[0]);
-		close(fds[1]);
-		execv(stepgen, const_cast<char *const *>(argv.data()));
-		_exit(127);
-	}
-	close(fds[1]);
-	std::string out;
-	char buf[4096];
-	auto deadline = steady_clock::now() + seconds{head_deadline_secs};
-	auto lines = [&out] { return static_cast<size_t>(std::count(out.begin(), out.end(), '\n')); };
-	while (!s.head || s.lines.empty() || lines() < s.lines.size()) {
-		if (s.head) {
-			auto left = duration_cast<milliseconds>(deadline - steady_clock::now()).count();
-			pollfd p{fds[0], POLLIN, 0};
-			if (left <= 0 || poll(&p, 1, static_cast<int>(left)) == 0) {
-				*late = true;
-				break;
-			}
-		}
-		ssize_t n = read(fds[0], buf, sizeof(buf));
-		if (n <= 0) {
-			break;
-		}
-		out.append(buf, static_cast<size_t>(n));
-	}
+	proc::outcome r = proc::run(argv, o);
+	std::string out = r.out;
+	*late = s.head && r.timed_out;
 	if (s.head) {
-		kill(pid, SIGKILL);
 		// the lines asked for, without what followed them
 		size_t end = 0, k = 0;
 		for (; k < s.lines.size() && (end = out.find('\n', end)) != std::string::npos; k++) {
@@ -353,10 +322,7 @@ std::string run(const char *stepgen, const sequence &s, int *status, bool *late)
 			out.resize(end);
 		}
 	}
-	close(fds[0]);
-	int wstatus = 0;
-	waitpid(pid, &wstatus, 0);
-	*status = s.head ? 0 : WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+	*status = s.head ? 0 : r.signal == 0 ? r.exit_status : -1;
 	return out;
 }
 

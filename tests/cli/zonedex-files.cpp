@@ -8,10 +8,8 @@
 //   zonedex-files ZONEDEX TZDUMP ZONEINFO-DIR
 
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,9 +18,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "process.h"
 
 namespace fs = std::filesystem;
 using namespace std::string_literals;
@@ -70,7 +71,7 @@ std::vector<std::string> listing(const fs::path &dir)
 struct result {
 	std::string out;
 	std::string err;
-	int status = -1;
+	int status = -1;	// exit status, or 128 plus the signal
 };
 
 struct options {
@@ -84,59 +85,20 @@ struct options {
 // Runs zonedex (or another program) with ARGS in DIR.
 result run(const std::vector<std::string> &args, const fs::path &dir, const options &o = {})
 {
-	fs::path io = base / "io";
-	fs::create_directories(io);
-	write_file(io / "in", o.in);
-	int fds[2] = {-1, -1};
-	if (o.in_pipe && pipe(fds) != 0) {
-		return {};
+	std::vector<std::string> argv{*o.program};
+	argv.insert(argv.end(), args.begin(), args.end());
+	proc::options po;
+	po.in = o.in;
+	po.in_kind = o.in_pipe ? proc::input::pipe : proc::input::file;
+	po.file_size = o.fsize;
+	if (o.tzdir != nullptr) {
+		po.env = {"TZDIR="s + o.tzdir};
+	} else {
+		po.unset = {"TZDIR"};
 	}
-	pid_t pid = fork();
-	if (pid == 0) {
-		int in = o.in_pipe ? fds[0] : open((io / "in").c_str(), O_RDONLY);
-		int out = open((io / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-		int err = open((io / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-		if (in < 0 || out < 0 || err < 0 || chdir(dir.c_str()) != 0) {
-			_exit(127);
-		}
-		dup2(in, 0);
-		dup2(out, 1);
-		dup2(err, 2);
-		if (o.in_pipe) {
-			close(fds[1]);
-		}
-		signal(SIGXFSZ, SIG_IGN);
-		struct rlimit lim = {o.fsize, o.fsize};
-		setrlimit(RLIMIT_FSIZE, &lim);
-		if (o.tzdir != nullptr) {
-			setenv("TZDIR", o.tzdir, 1);
-		} else {
-			unsetenv("TZDIR");
-		}
-		std::string program = *o.program;
-		std::vector<char *> argv{program.data()};
-		std::vector<std::string> copy = args;
-		for (auto &a : copy) {
-			argv.push_back(a.data());
-		}
-		argv.push_back(nullptr);
-		execv(argv[0], argv.data());
-		_exit(127);
-	}
-	if (o.in_pipe) {
-		close(fds[0]);
-		if (write(fds[1], o.in.data(), o.in.size()) != static_cast<ssize_t>(o.in.size())) {
-			std::cout << "short write into the pipe\n";
-		}
-		close(fds[1]);
-	}
-	int ws = 0;
-	waitpid(pid, &ws, 0);
-	result r;
-	r.status = WIFEXITED(ws) ? WEXITSTATUS(ws) : 128 + WTERMSIG(ws);
-	r.out = read_file(io / "out");
-	r.err = read_file(io / "err");
-	return r;
+	po.dir = dir.string();
+	proc::outcome r = proc::run(argv, po);
+	return {r.out, r.err, r.status()};
 }
 
 // A fresh empty directory for one test.
@@ -299,18 +261,16 @@ void replaced_outputs()
 }
 
 // Starts a child that opens the FIFO for writing, writes TEXT and exits.
-pid_t feed_fifo(const fs::path &fifo, const std::string &text)
+std::unique_ptr<proc::process> feed_fifo(const fs::path &fifo, const std::string &text)
 {
-	pid_t pid = fork();
-	if (pid == 0) {
-		signal(SIGPIPE, SIG_IGN);
-		int fd = open(fifo.c_str(), O_WRONLY);
-		if (fd >= 0 && write(fd, text.data(), text.size()) < 0) {
-			_exit(1);
-		}
-		_exit(0);
-	}
-	return pid;
+	proc::options o;
+	o.ignore_sigpipe = true;
+	return std::make_unique<proc::process>(
+		[fifo, text] {
+			int fd = open(fifo.c_str(), O_WRONLY);
+			return fd >= 0 && write(fd, text.data(), text.size()) < 0 ? 1 : 0;
+		},
+		o);
 }
 
 void fifos_and_pipes()
@@ -324,14 +284,14 @@ void fifos_and_pipes()
 
 	// A FIFO as a text map of check is read like any stream; with a
 	// compiled map in it, it is refused (a map must be mappable).
-	pid_t w = feed_fifo(fifo, "b\tUTC\na\tUTC\n");
+	auto w = feed_fifo(fifo, "b\tUTC\na\tUTC\n");
 	result r = run({"check", "fifo"}, dir);
-	waitpid(w, nullptr, 0);
+	w->finish();
 	expect(r.status == 1 && r.err == "zonedex: Error in fifo:2: non-ascending order `a' (after `b')\n",
 	       "check reads a text map from a FIFO:\n" + r.err);
 	w = feed_fifo(fifo, example_map);
 	r = run({"check", "fifo"}, dir);
-	waitpid(w, nullptr, 0);
+	w->finish();
 	expect(r.status == 1 && r.err == "zonedex: cannot open zone map `fifo'\n",
 	       "check refuses a compiled map in a FIFO, and says so:\n" + r.err);
 

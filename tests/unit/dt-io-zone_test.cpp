@@ -60,8 +60,7 @@ protected:
 		dir_ = mkdtemp(tmpl);
 		spit(dir_ + "/cities.txt", "ber\tEurope/Berlin\nkol\tAsia/Kolkata\nnyc\tAmerica/New_York\n"
 					   "nowhere\tNo/Such_Zone\nutc\tUTC\n");
-		const std::string out = run(std::string(ZONEDEX) + " cc -o " + dir_ + "/cities.zdxcc " + dir_ +
-					    "/cities.txt 2>&1");
+		const std::string out = output_of({ZONEDEX, "cc", "-o", dir_ + "/cities.zdxcc", dir_ + "/cities.txt"}, true);
 		ASSERT_TRUE(fs::exists(dir_ + "/cities.zdxcc")) << out;
 		// AB and ABCD to Europe/Berlin, ABCDE to Asia/Tokyo
 		const std::string ex("ZDx1\0\0\0\x1c\0\0\0\0\0\0\0\0"

@@ -6,17 +6,17 @@
 #include <kalvo/std-streams.h>
 
 #include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
 
 #include <gtest/gtest.h>
+
+#include "process.h"
 
 namespace {
 
@@ -26,38 +26,15 @@ struct outcome {
 };
 
 // Runs BODY in a child with standard output on OUT_FD (closed when -1) and
-// standard error in a file; BODY's result is the child's exit status, unless
+// standard error captured; BODY's result is the child's exit status, unless
 // the child ends another way (the exit check, say).
 outcome in_child(int out_fd, const std::function<int()> &body)
 {
-	char name[] = "/tmp/std-streams-test-XXXXXX";
-	int err_fd = mkstemp(name);
-	if (err_fd < 0) {
-		return {};
-	}
-	unlink(name);
-	std::fflush(nullptr);
-	pid_t pid = fork();
-	if (pid == 0) {
-		dup2(err_fd, 2);
-		if (out_fd >= 0) {
-			dup2(out_fd, 1);
-		} else {
-			close(1);
-		}
-		std::exit(body());
-	}
-	outcome o;
-	int ws = 0;
-	waitpid(pid, &ws, 0);
-	o.status = WIFEXITED(ws) ? WEXITSTATUS(ws) : -1;
-	lseek(err_fd, 0, SEEK_SET);
-	char buf[512];
-	for (ssize_t n; (n = read(err_fd, buf, sizeof buf)) > 0;) {
-		o.err.append(buf, static_cast<size_t>(n));
-	}
-	close(err_fd);
-	return o;
+	proc::options o;
+	o.out_kind = out_fd >= 0 ? proc::output::fd : proc::output::closed;
+	o.out_fd = out_fd;
+	proc::outcome r = proc::run(body, o);
+	return {r.signal == 0 ? r.exit_status : -1, r.err};
 }
 
 const std::string full_msg = "kalvo: cannot write to standard output: No space left on device\n";

@@ -57,15 +57,15 @@ public:
 		const std::string src = path(file + "-" + bloat + ".zi");
 		spit(src, source);
 		const std::string dir = bloat == "fat" ? "zones" : "zones-" + bloat;
-		std::string cmd = std::string(ZIC) + " -b " + bloat + " -d " + path(dir);
+		std::vector<std::string> cmd = {ZIC, "-b", bloat, "-d", path(dir)};
 		if (!leaps.empty()) {
 			spit(path(file + ".leaps"), leaps);
-			cmd += " -L " + path(file + ".leaps");
+			cmd.insert(cmd.end(), {"-L", path(file + ".leaps")});
 		}
-		cmd += " " + src + " 2>&1";
-		const std::string out = run(cmd);
+		cmd.push_back(src);
+		const std::string out = output_of(cmd, true);
 		const std::string zone = path(dir + "/" + name);
-		EXPECT_TRUE(fs::exists(zone)) << cmd << "\n" << out;
+		EXPECT_TRUE(fs::exists(zone)) << src << "\n" << out;
 		return zone;
 	}
 
@@ -429,7 +429,7 @@ std::string tzdata_dir(const std::string &bloat)
 		}
 	}
 	const std::string dir = scratch().path("tzdata-" + bloat);
-	const std::string out = run(std::string(ZIC) + " -b " + bloat + " -d " + dir + " " + zoneinfo + "/tzdata.zi 2>&1");
+	const std::string out = output_of({ZIC, "-b", bloat, "-d", dir, zoneinfo + "/tzdata.zi"}, true);
 	EXPECT_TRUE(fs::exists(dir + "/Europe/Berlin")) << out;
 	done.emplace_back(bloat, dir);
 	return dir;
@@ -451,6 +451,20 @@ TEST(TzrawRule, TzdataZonesSlimAndFatAgreeWithZdumpTo2500)
 			EXPECT_GT(check_against_zdump(z.z, path), 0U) << name << " " << bloat;
 		}
 	}
+}
+
+// zdump's lines from their third space-separated field on, as cut -d' '
+// -f3- gives them: without the file name and the gap behind it.
+std::string without_file_name(const std::string &text)
+{
+	std::istringstream in(text);
+	std::string out;
+	for (std::string line; std::getline(in, line);) {
+		size_t first = line.find(' ');
+		size_t second = first == std::string::npos ? first : line.find(' ', first + 1);
+		out += (first == std::string::npos ? line : second == std::string::npos ? "" : line.substr(second + 1)) + "\n";
+	}
+	return out;
 }
 
 // Slim files of every canonical zone: on such systems the rule governs
@@ -477,8 +491,8 @@ TEST(TzrawRule, EveryCanonicalZoneSlimAgreesWithZdump)
 			// Only a slim file whose rule contradicts its table is
 			// refused: zdump then reads it otherwise than the fat one.
 			const std::string fat = tzdata_dir("fat") + "/" + name;
-			EXPECT_NE(run(std::string(ZDUMP) + " -v -c 1970,2110 " + path + " | cut -d' ' -f3-"),
-				  run(std::string(ZDUMP) + " -v -c 1970,2110 " + fat + " | cut -d' ' -f3-"))
+			EXPECT_NE(without_file_name(output_of({ZDUMP, "-v", "-c", "1970,2110", path})),
+				  without_file_name(output_of({ZDUMP, "-v", "-c", "1970,2110", fat})))
 				<< name;
 			refused++;
 			continue;

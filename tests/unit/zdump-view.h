@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include "process.h"
+
 inline std::string slurp(const std::string &path)
 {
 	std::ifstream in(path, std::ios::binary);
@@ -30,20 +32,15 @@ inline void spit(const std::string &path, const std::string &bytes)
 	out << bytes;
 }
 
-inline std::string run(const std::string &cmd)
+// The standard output of the program ARGV (its path first), with its
+// standard error in it when ERR_TOO.
+inline std::string output_of(const std::vector<std::string> &argv, bool err_too = false)
 {
-	std::string out;
-	FILE *p = popen(cmd.c_str(), "r");
-	if (p == nullptr) {
-		return out;
+	proc::options o;
+	if (err_too) {
+		o.err_kind = proc::error::with_output;
 	}
-	char buf[4096];
-	size_t n;
-	while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) {
-		out.append(buf, n);
-	}
-	pclose(p);
-	return out;
+	return proc::run(argv, o).out;
 }
 
 // Seconds since the epoch of a UTC calendar time.
@@ -68,7 +65,7 @@ inline std::vector<offset_change> zdump_changes(const std::string &zone, int las
 {
 	static const char *const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
 					     "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-	std::istringstream lines(run(std::string(ZDUMP) + " -v -c 1600," + std::to_string(last_year) + " '" + zone + "'"));
+	std::istringstream lines(output_of({ZDUMP, "-v", "-c", "1600," + std::to_string(last_year), zone}));
 	struct sample {
 		int64_t t;
 		int32_t off;
