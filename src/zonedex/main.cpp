@@ -16,6 +16,7 @@
 #include <kalvo/dt-io.h>
 #include <kalvo/std-streams.h>
 #include <kalvo/tzraw.h>
+#include <kalvo/zonedex-format.h>
 #include <kalvo/zonedex.h>
 #include "zonedex-args.h"
 
@@ -23,12 +24,8 @@ const char *prog = "zonedex";
 
 namespace {
 
-constexpr char map_magic[4] = {'Z', 'D', 'x', '1'};
 constexpr const char *default_map = "tzcc.zdx";
-constexpr size_t max_code = 255U;
-// The compiler writes pool offsets below 65536: the name word's first byte
-// is then zero and ends a code whose length is a multiple of 4.
-constexpr size_t max_pool_offset = 0xFFFFU;
+constexpr size_t max_code = ZDX_MAX_CODE;
 
 enum command { CMD_NONE, CMD_CC, CMD_SHOW, CMD_CHECK };
 
@@ -91,9 +88,9 @@ bool read_more(line_reader *r)
 // Whether the stream starts with the magic of a compiled map.
 bool starts_with_magic(line_reader *r)
 {
-	while (r->len < sizeof(map_magic) && read_more(r)) {
+	while (r->len < ZDX_MAGIC_SIZE && read_more(r)) {
 	}
-	return r->len >= sizeof(map_magic) && std::memcmp(r->buf, map_magic, sizeof(map_magic)) == 0;
+	return r->len >= ZDX_MAGIC_SIZE && std::memcmp(r->buf, ZDX_MAGIC, ZDX_MAGIC_SIZE) == 0;
 }
 
 char *find_newline(const line_reader *r)
@@ -191,9 +188,10 @@ bool reserve(area *a, size_t initial, size_t n)
 	return true;
 }
 
-size_t round4(size_t n)
+// N rounded up to the alignment of the pool and the records.
+size_t aligned(size_t n)
 {
-	return (n + 3U) / 4U * 4U;
+	return (n + ZDX_ALIGN - 1U) / ZDX_ALIGN * ZDX_ALIGN;
 }
 
 void put_be32(unsigned char *p, uint32_t v)
@@ -222,8 +220,9 @@ long pool_offset(map_builder *m, const char *zone)
 	}
 	size_t n = std::strlen(zone) + 1U;
 	size_t pos = m->pool.used;
-	if (pos > max_pool_offset) {
-		error("zone names exceed %zu bytes, cannot map `%s'", max_pool_offset + 1U, visible(zone).c_str());
+	if (pos > ZDX_MAX_POOL_OFFSET) {
+		error("zone names exceed %zu bytes, cannot map `%s'", size_t{ZDX_MAX_POOL_OFFSET} + 1U,
+		      visible(zone).c_str());
 		return -1;
 	}
 	if (!reserve(&m->pool, 64U, n)) {
@@ -242,14 +241,14 @@ bool add_record(map_builder *m, const char *code, size_t len, const char *zone)
 	if (offs < 0) {
 		return false;
 	}
-	size_t size = round4(len) + 4U;
+	size_t size = aligned(len) + ZDX_WORD_SIZE;
 	if (!reserve(&m->recs, 256U, size)) {
 		error("out of memory");
 		return false;
 	}
 	unsigned char *rec = m->recs.data + m->recs.used;
 	std::memcpy(rec, code, len);
-	put_be32(rec + size - 4U, static_cast<uint32_t>(offs) << 8);
+	put_be32(rec + size - ZDX_WORD_SIZE, static_cast<uint32_t>(offs) << ZDX_OFFSET_SHIFT);
 	m->recs.used += size;
 	return true;
 }
@@ -272,10 +271,10 @@ bool write_all(int fd, const unsigned char *p, size_t n)
 
 bool write_map(int fd, const map_builder &m)
 {
-	unsigned char header[16] = {};
-	size_t pool_size = round4(m.pool.used);
-	std::memcpy(header, map_magic, sizeof(map_magic));
-	put_be32(header + 4, static_cast<uint32_t>(pool_size));
+	unsigned char header[ZDX_HEADER_SIZE] = {};
+	size_t pool_size = aligned(m.pool.used);
+	std::memcpy(header, ZDX_MAGIC, ZDX_MAGIC_SIZE);
+	put_be32(header + ZDX_POOL_SIZE_AT, static_cast<uint32_t>(pool_size));
 	return write_all(fd, header, sizeof(header)) && write_all(fd, m.pool.data, pool_size) &&
 	       write_all(fd, m.recs.data, m.recs.used);
 }
