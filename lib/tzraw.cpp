@@ -1,6 +1,7 @@
 // tzraw: opens TZif zone files, keeps their transitions and offsets, and
 // converts between UTC instants and local times with a one-range cache.
 
+#include <kalvo/date-core.h>
 #include <kalvo/leap-seconds.h>
 #include <kalvo/leaps.h>
 #include <kalvo/tzraw.h>
@@ -168,7 +169,7 @@ zif_t read_tzif(const unsigned char *data, uint64_t size)
 	// (-2^31 has no negation, and offsets must not carry a day over).
 	for (uint64_t i = 0; i < c.type; i++) {
 		const auto off = (int32_t)be32(types + i * 6);
-		if (off <= -86400 || off >= 86400) {
+		if (off <= -DT_DAY_SECS || off >= DT_DAY_SECS) {
 			return nullptr;
 		}
 	}
@@ -617,7 +618,7 @@ int64_t zif_utc_time(zif_t z, int64_t t)
 	const auto last = (ptrdiff_t)z->ntr - 1;
 	// Within a day of the rule's reach, the walk over ranges; before it
 	// (offsets lie within a day), the same walk over the table's indices.
-	if (has_rule(z) && (last < 0 || t >= minus(z->trs[last], 86400))) {
+	if (has_rule(z) && (last < 0 || t >= minus(z->trs[last], DT_DAY_SECS))) {
 		return walk_ranges(z, t);
 	}
 	ptrdiff_t k = find_range(z, t);

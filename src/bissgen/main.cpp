@@ -85,7 +85,7 @@ bool read_entry(const char *line, bool need_corr, entry *e)
 
 uint32_t day_value(column what, long t)
 {
-	auto daisy = static_cast<uint32_t>(t / 86400 + ntp_day_to_daisy);
+	auto daisy = static_cast<uint32_t>(t / DT_DAY_SECS + ntp_day_to_daisy);
 	switch (what) {
 	case column::ymd:
 		return dt_date_payload(dt_dconv(DT_YMD, dt_make_date(DT_DAISY, daisy)));
@@ -99,7 +99,7 @@ uint32_t day_value(column what, long t)
 // 23:59:59 of the day before t, plus one for an inserted second (23:59:60).
 uint32_t hms_value(long t, long corr, long prev_corr)
 {
-	long tod = ((t - 1) % 86400 + 86400) % 86400;
+	long tod = ((t - 1) % DT_DAY_SECS + DT_DAY_SECS) % DT_DAY_SECS;
 	auto hms = static_cast<uint32_t>(tod / 3600 * 65536 + tod % 3600 / 60 * 256 + tod % 60);
 	return hms + (corr >= prev_corr ? 1 : 0);
 }
@@ -255,7 +255,7 @@ void warn_if_expired(const char *path, const std::string &list)
 	}
 	// The day of the expiry itself (the columns name the day before t).
 	const dt_date_t day =
-		dt_dconv(DT_YMD, dt_make_date(DT_DAISY, static_cast<uint32_t>(expiry / 86400 + ntp_day_to_daisy + 1)));
+		dt_dconv(DT_YMD, dt_make_date(DT_DAISY, static_cast<uint32_t>(expiry / DT_DAY_SECS + ntp_day_to_daisy + 1)));
 	error("warning: %s expired on %04d-%02d-%02d; leap seconds announced since then may be missing", path,
 	      dt_get_year(day), dt_get_mon(day), dt_get_mday(day));
 }
