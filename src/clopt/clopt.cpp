@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include <kalvo/std-streams.h>
+#include "m4-protect.h"
 
 const char *prog = "clopt";
 
@@ -81,13 +82,7 @@ std::string protect(std::string_view text)
 	}
 	std::string out(text);
 	for (char &c : out) {
-		switch (c) {
-		case '(': c = '\x0e'; break;
-		case ')': c = '\x0f'; break;
-		case '[': c = '\x02'; break;
-		case ']': c = '\x03'; break;
-		default: break;
-		}
+		c = clopt::protect_byte(c);
 	}
 	return out;
 }
