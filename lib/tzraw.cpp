@@ -565,6 +565,31 @@ size_t zif_ntrans(zif_t z)
 	return z == nullptr ? 0 : z->ntr;
 }
 
+size_t zif_ntypes(zif_t z)
+{
+	return z == nullptr ? 0 : z->nty;
+}
+
+size_t zif_nleaps(zif_t z)
+{
+	return z == nullptr ? 0 : z->nlp;
+}
+
+int64_t zif_trans_time(zif_t z, size_t i)
+{
+	return z == nullptr || i >= z->ntr ? ZIF_OPEN_HIGH : z->trs[i];
+}
+
+int zif_trans_type(zif_t z, size_t i)
+{
+	return z == nullptr || i >= z->ntr ? -1 : z->tys[i];
+}
+
+int32_t zif_type_offs(zif_t z, size_t i)
+{
+	return z == nullptr || i >= z->nty ? 0 : z->tyoffs[i];
+}
+
 int32_t zif_troffs(zif_t z, ptrdiff_t i)
 {
 	if (z == nullptr) {
