@@ -1,8 +1,8 @@
 // The bytes that stand in for parentheses and brackets while a help text
 // travels through m4 (inside quotes and argument lists): clopt writes them,
 // the parser runtime turns them back.  The m4 templates that print the
-// texts (manpage.m4, completion-common.m4) restore the same bytes, 14, 15,
-// 2 and 3, with m4_translit.
+// texts (manpage.m4, completion-common.m4) restore them from their m4 twin,
+// m4-protect.m4, which names the same bytes in the same order.
 #ifndef KALVO_CLOPT_M4_PROTECT_H
 #define KALVO_CLOPT_M4_PROTECT_H
 
