@@ -59,8 +59,7 @@ function(kalvo_man_rules name section target m4args depends)
   set(dir ${KALVO_MAN_ROOT}/man${section})
   set(page ${dir}/${name}.${section})
   set(cases ${CMAKE_CURRENT_BINARY_DIR}/generated/${name}-examples.cases)
-  set(m4 ${M4_EXECUTABLE} --prefix-builtins -I ${PROJECT_SOURCE_DIR}/src/clopt
-         --define=CLOPT_PROG=${name} --define=MAN_SECTION=${section}
+  set(m4 ${M4_EXECUTABLE} --prefix-builtins --define=CLOPT_PROG=${name} --define=MAN_SECTION=${section}
          "--define=MAN_SOURCE=kalvo ${PROJECT_VERSION}" --define=MAN_DATE=${KALVO_MAN_DATE}
          --define=MAN_BUGREPORT=${KALVO_BUGREPORT} --define=MAN_SEE_ALSO=${KALVO_SEE_ALSO} ${m4args})
   list(APPEND depends ${template} ${PROJECT_SOURCE_DIR}/src/clopt/m4-protect.m4 ${KALVO_RUN_TO_FILE}

@@ -112,7 +112,8 @@ m4_undefine([changecom])
 m4_undefine([dnl])
 m4_changecom()
 m4_changequote(<@,@>)
-m4_include(<@m4-protect.m4@>)
+# (m4-protect.m4 lies beside this template)
+m4_include(m4_regexp(m4___file__, <@^\(.*/\)?[^/]*$@>, <@<@\1@>@>)<@m4-protect.m4@>)
 
 # man_text(text): a text of the usage as roff input lines: parentheses and
 # brackets restored, backslashes escaped, tabs that indent a line made
