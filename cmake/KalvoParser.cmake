@@ -62,7 +62,8 @@ function(kalvo_man_rules name section target m4args depends)
   set(m4 ${M4_EXECUTABLE} --prefix-builtins --define=CLOPT_PROG=${name} --define=MAN_SECTION=${section}
          "--define=MAN_SOURCE=kalvo ${PROJECT_VERSION}" --define=MAN_DATE=${KALVO_MAN_DATE}
          --define=MAN_BUGREPORT=${KALVO_BUGREPORT} --define=MAN_SEE_ALSO=${KALVO_SEE_ALSO} ${m4args})
-  list(APPEND depends ${template} ${KALVO_RUN_TO_FILE} ${KALVO_SEE_ALSO})
+  list(APPEND depends ${template} ${PROJECT_SOURCE_DIR}/src/clopt/m4-protect.m4 ${KALVO_RUN_TO_FILE}
+       ${KALVO_SEE_ALSO})
 
   file(MAKE_DIRECTORY ${dir} ${CMAKE_CURRENT_BINARY_DIR}/generated)
   add_custom_command(OUTPUT ${page}
@@ -210,7 +211,8 @@ function(kalvo_add_completions target name stream)
     file(MAKE_DIRECTORY ${dir})
     add_custom_command(OUTPUT ${file}
       COMMAND ${CMAKE_COMMAND} -DOUTPUT=${file} -P ${KALVO_RUN_TO_FILE} -- ${m4} ${src}/completion-${shell}.m4
-      DEPENDS ${stream} ${src}/completion-${shell}.m4 ${src}/completion-common.m4 ${KALVO_RUN_TO_FILE}
+      DEPENDS ${stream} ${src}/completion-${shell}.m4 ${src}/completion-common.m4 ${src}/m4-protect.m4
+              ${KALVO_RUN_TO_FILE}
       COMMENT "m4 ${shell} completion of ${name}"
       VERBATIM)
     install(FILES ${file} DESTINATION ${dest})

@@ -1,21 +1,33 @@
-// Fuzz target: the zone-map program's reader of text maps, through its
-// commands: compiling a text map (whose result must open as a compiled
-// map), listing the result, and checking the text.
+// Fuzz target: the zone-map program's text maps: compiling one (the result
+// must open as a compiled map whose every code is found again), and
+// checking it.
 //
 // Input: the text map.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <string>
 
+#include <kalvo/zonedex.h>
+
 #include "fuzz-input.h"
+#include "text-map.h"
 
-#define main zonedex_main
-#include "../src/zonedex/main.cpp"
-#undef main
+namespace {
 
-extern "C" int LLVMFuzzerInitialize(int *, char ***)
+// Reads the file at PATH with a fresh line reader and hands it to F.
+template <typename F>
+void with_reader(const char *path, F f)
 {
-	fuzz::quiet_stdout();
-	return 0;
+	FILE *in = std::fopen(path, "r");
+	FUZZ_CHECK(in != nullptr, "cannot read the temporary file");
+	zonedex::line_reader r{in};
+	f(&r);
+	zonedex::free_reader(&r);
+	std::fclose(in);
 }
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -25,13 +37,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 		return dir + "/map.zdx";
 	}();
 	fuzz::temp_file in(data, size);
-	unlink(out.c_str());
-	if (fuzz::run_program(zonedex_main, {"zonedex", "cc", "-o", out.c_str(), in.path()}) == 0) {
-		zdx_t z = zdx_open(out.c_str());
-		FUZZ_CHECK(z != nullptr, "a compiled map does not open");
-		zdx_close(z);
-		fuzz::run_program(zonedex_main, {"zonedex", "show", "-f", out.c_str()});
-	}
-	fuzz::run_program(zonedex_main, {"zonedex", "check", in.path()});
+	with_reader(in.path(), [](zonedex::line_reader *r) {
+		zonedex::map_builder m{};
+		if (zonedex::compile_text(r, false, &m) && !r->failed) {
+			const int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+			FUZZ_CHECK(fd >= 0, "cannot create the compiled map");
+			FUZZ_CHECK(zonedex::write_map(fd, m), "cannot write the compiled map");
+			close(fd);
+			zdx_t z = zdx_open(out.c_str());
+			FUZZ_CHECK(z != nullptr, "a compiled map does not open");
+			zdx_iter_t it{};
+			while (zdx_next(z, &it)) {
+				FUZZ_CHECK(zdx_find(z, it.code) != nullptr, "a code of the walk is not found");
+			}
+			zdx_close(z);
+		}
+		zonedex::free_builder(&m);
+	});
+	with_reader(in.path(), [](zonedex::line_reader *r) {
+		if (!zonedex::starts_with_magic(r)) {
+			(void)zonedex::check_text(r, "-");
+		}
+	});
 	return 0;
 }

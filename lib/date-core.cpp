@@ -969,7 +969,7 @@ dt_date_t dt_date(dt_dtyp_t typ)
 		return 0U;
 	}
 	time_t now = time(nullptr);
-	int64_t n = floor_div((int64_t)now, 86400);
+	int64_t n = floor_div((int64_t)now, DT_DAY_SECS);
 	int64_t dn = DT_DAISY_UNIX + n;
 	uint32_t p = 0U;
 	switch (typ) {

@@ -797,7 +797,7 @@ size_t __strf_daynum(char *buf, size_t bsz, dt_date_t d, dt_time_t t)
 		v = f;
 	}
 	if (dt_t_typ(t)) {
-		v += (dt_t_hour(t) * 3600 + dt_t_min(t) * 60 + dt_t_sec(t)) / 86400.0;
+		v += (dt_t_hour(t) * 3600 + dt_t_min(t) * 60 + dt_t_sec(t)) / (double)DT_DAY_SECS;
 	}
 	const bool frac = dt_t_typ(t) || dt_date_typ(d) == DT_JDN;
 	const int n = snprintf(tmp, sizeof tmp, frac ? "%.6f" : "%.0f", v);

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int64_t kDaySecs = 86400;
+constexpr int64_t kDaySecs = DT_DAY_SECS;
 // Unix seconds of day count 0 (1601-01-01 is day count 1).
 constexpr int64_t kDaisyUnix = (int64_t)DT_DAISY_UNIX * kDaySecs;
 constexpr int64_t kNanos = 1000000000;

@@ -25,11 +25,6 @@ enum : uint16_t {
 // A window start beyond its end: a name whose position is not known.
 constexpr int8_t no_position = 1;
 
-bool valid_p(dt_dt_t d)
-{
-	return (d.d & 0x1FU) != 0U;
-}
-
 // Window offsets are signed bytes: they reach DT_FIND_WINDOW bytes either
 // way, one more backwards.
 static_assert(DT_FIND_WINDOW <= INT8_MAX, "window offsets fit a signed byte");
@@ -140,7 +135,7 @@ dt_dt_t try_window(const char *line, const char *end, const char *from, const ch
 	}
 	for (const char *s = from; s <= to && s < end; s++) {
 		dt_dt_t d = try_at(s, fmt, ep);
-		if (valid_p(d)) {
+		if (dt_date_valid_p(d.d)) {
 			*sp = s;
 			return d;
 		}
@@ -187,7 +182,7 @@ dt_dt_t find_char_atoms(const char *line, const char *end, const dt_grep_needle_
 			}
 			const dt_grep_atom_t &a = n->atoms[i];
 			dt_dt_t d = try_window(line, end, p + a.off_min, p + a.off_max, a.fmt, sp, ep);
-			if (valid_p(d)) {
+			if (dt_date_valid_p(d.d)) {
 				return d;
 			}
 		}
@@ -255,7 +250,7 @@ dt_dt_t find_special(const char *line, const char *end, const dt_grep_atom_t &a,
 				continue;
 			}
 			dt_dt_t d = try_window(line, end, q + a.off_min, q + a.off_max, a.fmt, sp, ep);
-			if (valid_p(d)) {
+			if (dt_date_valid_p(d.d)) {
 				return d;
 			}
 		}
@@ -409,10 +404,10 @@ dt_dt_t dt_io_find_strpdt2(const char *line, size_t len, const dt_grep_needle_t 
 		nspecial++;
 	}
 	dt_dt_t d = find_char_atoms(line, end, needle, nspecial, &s, &e);
-	for (size_t i = 0; i < nspecial && !valid_p(d); i++) {
+	for (size_t i = 0; i < nspecial && !dt_date_valid_p(d.d); i++) {
 		d = find_special(line, end, needle->atoms[i], &s, &e);
 	}
-	if (!valid_p(d)) {
+	if (!dt_date_valid_p(d.d)) {
 		s = e = line;
 	}
 	*sp = s;
@@ -428,13 +423,13 @@ dt_dt_t dt_io_find_strpdt(const char *str, const char *const *fmts, size_t nfmts
 			return dt_strpdt(at, nullptr, ep);
 		}
 		dt_dt_t d{};
-		for (size_t i = 0; i < nfmts && !valid_p(d); i++) {
+		for (size_t i = 0; i < nfmts && !dt_date_valid_p(d.d); i++) {
 			d = dt_strpdt(at, fmts[i], ep);
 		}
 		return d;
 	};
 	dt_dt_t d = read_at(str);
-	if (valid_p(d)) {
+	if (dt_date_valid_p(d.d)) {
 		*sp = str;
 		return dtz_forgetz(d, zone);
 	}
@@ -446,7 +441,7 @@ dt_dt_t dt_io_find_strpdt(const char *str, const char *const *fmts, size_t nfmts
 			continue;
 		}
 		d = read_at(at);
-		if (valid_p(d)) {
+		if (dt_date_valid_p(d.d)) {
 			*sp = at;
 			return dtz_forgetz(d, zone);
 		}

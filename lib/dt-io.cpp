@@ -32,12 +32,6 @@ char fold(char c)
 	return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
 }
 
-// A valid datetime has a kind or a time.
-bool valid_p(dt_dt_t d)
-{
-	return (d.d & 0x1FU) != 0U;
-}
-
 } // namespace
 
 dt_dt_t dt_io_special(dt_io_special_t code, zif_t zone)
@@ -72,7 +66,7 @@ dt_dt_t read_with_formats(const char *str, const char *const *fmts, size_t nfmts
 	dt_dt_t res{};
 	for (size_t i = 0; i < nfmts; i++) {
 		res = dt_strpdt(str, fmts[i], ep);
-		if (valid_p(res)) {
+		if (dt_date_valid_p(res.d)) {
 			break;
 		}
 	}

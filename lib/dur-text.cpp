@@ -296,7 +296,7 @@ static bool dur_secs(dt_dtdur_t dur, int64_t *secs)
 		*secs = n;
 		return true;
 	case DT_DUR_DAYS:
-		*secs = n * 86400 + dt_dtdur_clk(dur);
+		*secs = n * DT_DAY_SECS + dt_dtdur_clk(dur);
 		return true;
 	default:
 		return false;

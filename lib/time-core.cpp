@@ -1,12 +1,13 @@
 // time-core: adding, differencing and comparing times of day.
 #include <kalvo/time-core.h>
+#include <kalvo/date-core.h>
 
 #include <sys/time.h>
 
 
 namespace {
 
-constexpr int64_t day_secs = 86400;
+constexpr int64_t day_secs = DT_DAY_SECS;
 
 }  // namespace
 

@@ -1,5 +1,5 @@
 /* tzraw internals: the layout of an opened zone, read by the library's tests
- * and by tzdump, which prints what a zone keeps (C++ only); the bundle
+ * (C++ only; programs use the public accessors of tzraw.h); the bundle
  * lookup of the Android builds, for the tests and the bundle's fuzz target. */
 #ifndef KALVO_TZRAW_INTERNAL_H
 #define KALVO_TZRAW_INTERNAL_H

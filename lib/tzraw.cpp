@@ -1,6 +1,7 @@
 // tzraw: opens TZif zone files, keeps their transitions and offsets, and
 // converts between UTC instants and local times with a one-range cache.
 
+#include <kalvo/date-core.h>
 #include <kalvo/leap-seconds.h>
 #include <kalvo/leaps.h>
 #include <kalvo/tzraw.h>
@@ -38,7 +39,16 @@ constexpr size_t max_dir = 4095;
 constexpr const char *bundle_paths[] = {ZONE_BUNDLES nullptr};
 constexpr size_t nbundles = sizeof bundle_paths / sizeof bundle_paths[0] - 1;
 constexpr char bundle_name[] = "tzdata";
+// A TZif header: the magic "TZif", the version, 15 reserved bytes, then
+// the six 4-byte counts.
 constexpr size_t header_size = 44;
+constexpr size_t counts_at = 20;
+// A local time type record: the UT offset (4 bytes), the DST flag and the
+// abbreviation's index.
+constexpr uint64_t type_size = 6;
+// A leap record: an instant of the block's time size and a 4-byte
+// correction.
+constexpr uint64_t leap_corr_size = 4;
 // 1980-01-06T00:00:00 UTC, where GPS time starts; GPS runs 19 s behind TAI.
 constexpr int64_t gps_epoch = 315964800;
 constexpr int32_t gps_tai = 19;
@@ -97,7 +107,7 @@ struct counts {
 
 counts read_counts(const unsigned char *hdr)
 {
-	const unsigned char *p = hdr + 20;
+	const unsigned char *p = hdr + counts_at;
 	return counts{be32(p), be32(p + 4), be32(p + 8), be32(p + 12), be32(p + 16), be32(p + 20)};
 }
 
@@ -105,7 +115,7 @@ counts read_counts(const unsigned char *hdr)
 // TIME_SIZE bytes each.  The counts are 32-bit, so this cannot overflow.
 uint64_t block_size(const counts &c, uint64_t time_size)
 {
-	return c.time * (time_size + 1) + c.type * 6 + c.chars + c.leap * (time_size + 4) + c.isstd + c.isut;
+	return c.time * (time_size + 1) + c.type * type_size + c.chars + c.leap * (time_size + leap_corr_size) + c.isstd + c.isut;
 }
 
 bool has_magic(const unsigned char *p)
@@ -158,7 +168,7 @@ zif_t read_tzif(const unsigned char *data, uint64_t size)
 	const unsigned char *times = hdr + header_size;
 	const unsigned char *idxs = times + c.time * time_size;
 	const unsigned char *types = idxs + c.time;
-	const unsigned char *chars = types + c.type * 6;
+	const unsigned char *chars = types + c.type * type_size;
 	for (uint64_t i = 0; i < c.time; i++) {
 		if (idxs[i] >= c.type) {
 			return nullptr;
@@ -167,8 +177,8 @@ zif_t read_tzif(const unsigned char *data, uint64_t size)
 	// UT offsets strictly within a day, as the reference readers demand
 	// (-2^31 has no negation, and offsets must not carry a day over).
 	for (uint64_t i = 0; i < c.type; i++) {
-		const auto off = (int32_t)be32(types + i * 6);
-		if (off <= -86400 || off >= 86400) {
+		const auto off = (int32_t)be32(types + i * type_size);
+		if (off <= -DT_DAY_SECS || off >= DT_DAY_SECS) {
 			return nullptr;
 		}
 	}
@@ -191,7 +201,7 @@ zif_t read_tzif(const unsigned char *data, uint64_t size)
 		// The rule must go on from the table: at the last transition it
 		// gives that transition's type.
 		if (rule.what != tzrule::no_rule && c.time > 0
-		    && !footer_agrees(rule, nm, time_at(c.time - 1), types + idxs[c.time - 1] * 6, chars, c.chars)) {
+		    && !footer_agrees(rule, nm, time_at(c.time - 1), types + idxs[c.time - 1] * type_size, chars, c.chars)) {
 			return nullptr;
 		}
 	}
@@ -212,7 +222,7 @@ zif_t read_tzif(const unsigned char *data, uint64_t size)
 	z->rule_from = c.time > 0 ? time_at(c.time - 1) : INT64_MIN;
 	tzrule::clear(z->memo);
 	for (uint64_t i = 0; i < c.type; i++) {
-		z->tyoffs[i] = (int32_t)be32(types + i * 6);
+		z->tyoffs[i] = (int32_t)be32(types + i * type_size);
 	}
 	// Transition times only grow; of two at the same instant the later
 	// one counts, as in the tz reference code.
@@ -246,8 +256,8 @@ zif_t read_tzif(const unsigned char *data, uint64_t size)
 	return z;
 }
 
-// Maps the file at PATH read-only and reads it; only regular files of more
-// than 20 bytes qualify.  Opening does not wait for a writer of a FIFO.
+// Maps the file at PATH read-only and reads it; only regular files that
+// reach past the magic and version (more than counts_at bytes) qualify.  Opening does not wait for a writer of a FIFO.
 zif_t read_file(const char *path)
 {
 	const int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
@@ -256,7 +266,7 @@ zif_t read_file(const char *path)
 	}
 	zif_t z = nullptr;
 	struct stat st;
-	if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 20) {
+	if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > (off_t)counts_at) {
 		const size_t size = (size_t)st.st_size;
 		void *map = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
 		if (map != MAP_FAILED) {
@@ -564,6 +574,31 @@ size_t zif_ntrans(zif_t z)
 	return z == nullptr ? 0 : z->ntr;
 }
 
+size_t zif_ntypes(zif_t z)
+{
+	return z == nullptr ? 0 : z->nty;
+}
+
+size_t zif_nleaps(zif_t z)
+{
+	return z == nullptr ? 0 : z->nlp;
+}
+
+int64_t zif_trans_time(zif_t z, size_t i)
+{
+	return z == nullptr || i >= z->ntr ? ZIF_OPEN_HIGH : z->trs[i];
+}
+
+int zif_trans_type(zif_t z, size_t i)
+{
+	return z == nullptr || i >= z->ntr ? -1 : z->tys[i];
+}
+
+int32_t zif_type_offs(zif_t z, size_t i)
+{
+	return z == nullptr || i >= z->nty ? 0 : z->tyoffs[i];
+}
+
 int32_t zif_troffs(zif_t z, ptrdiff_t i)
 {
 	if (z == nullptr) {
@@ -617,7 +652,7 @@ int64_t zif_utc_time(zif_t z, int64_t t)
 	const auto last = (ptrdiff_t)z->ntr - 1;
 	// Within a day of the rule's reach, the walk over ranges; before it
 	// (offsets lie within a day), the same walk over the table's indices.
-	if (has_rule(z) && (last < 0 || t >= minus(z->trs[last], 86400))) {
+	if (has_rule(z) && (last < 0 || t >= minus(z->trs[last], DT_DAY_SECS))) {
 		return walk_ranges(z, t);
 	}
 	ptrdiff_t k = find_range(z, t);

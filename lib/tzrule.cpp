@@ -3,6 +3,7 @@
 
 #include "tzrule-internal.h"
 
+#include <kalvo/date-core.h>
 #include <kalvo/tzraw.h>
 
 #include "calendar-kernel.h"
@@ -11,8 +12,8 @@ namespace tzrule {
 
 namespace {
 
-constexpr int64_t unix_day0 = 134775; // day count of 1970-01-01
-constexpr int64_t day_secs = 86400;
+constexpr int64_t unix_day0 = DT_DAISY_UNIX;
+constexpr int64_t day_secs = DT_DAY_SECS;
 // The calendar repeats every 400 years, weekdays included.
 constexpr int64_t cycle_secs = 146097 * day_secs;
 // A year's changes lie within 8 days of it: a day of the year (0-365) plus

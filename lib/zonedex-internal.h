@@ -6,14 +6,14 @@
 
 #include <kalvo/zonedex.h>
 
-// The map's 16-byte header as rewritten in the private image; the pool and
-// the records follow it in place.
+// The map's header as rewritten in the private image; the pool and the
+// records follow it in place.
 struct zdx_s {
-	char magic[4];	// "ZDx1"
+	char magic[ZDX_MAGIC_SIZE];	// ZDX_MAGIC
 	uint32_t pool;	// pool size, host order
 	int32_t fd;	// descriptor backing the mapping
 	uint32_t size;	// file size, for unmapping
 };
-static_assert(sizeof(zdx_s) == 16);
+static_assert(sizeof(zdx_s) == ZDX_HEADER_SIZE);
 
 #endif

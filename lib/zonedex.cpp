@@ -11,9 +11,7 @@
 
 namespace {
 
-constexpr char magic[4] = {'Z', 'D', 'x', '1'};
-constexpr size_t header_size = sizeof(zdx_s);
-constexpr size_t max_code = 255U;
+constexpr size_t header_size = ZDX_HEADER_SIZE;
 
 uint32_t get_be32(const unsigned char *p)
 {
@@ -34,22 +32,22 @@ bool record_at(const zdx_s *z, size_t pos, zdx_iter_t *it)
 	if (pos < header_size + z->pool || pos >= z->size) {
 		return false;
 	}
-	const void *nul = std::memchr(map + pos, 0, std::min<size_t>(z->size - pos, max_code + 1U));
-	size_t len = nul != nullptr ? static_cast<const unsigned char *>(nul) - (map + pos) : 0U;
+	const void *nul = std::memchr(map + pos, 0, std::min<size_t>(z->size - pos, ZDX_MAX_CODE + 1U));
+	size_t len = nul != nullptr ? static_cast<size_t>(static_cast<const unsigned char *>(nul) - (map + pos)) : 0U;
 	if (len == 0) {
 		return false;
 	}
-	size_t word = pos + (len - 1U) / 4U * 4U + 4U;
-	if (word > z->size || z->size - word < 4U) {
+	size_t word = pos + (len - 1U) / ZDX_ALIGN * ZDX_ALIGN + ZDX_ALIGN;
+	if (word > z->size || z->size - word < ZDX_WORD_SIZE) {
 		return false;
 	}
-	size_t offs = get_be32(map + word) >> 8;
+	size_t offs = get_be32(map + word) >> ZDX_OFFSET_SHIFT;
 	if (offs >= z->pool || std::memchr(map + header_size + offs, 0, z->pool - offs) == nullptr) {
 		return false;
 	}
 	it->code = reinterpret_cast<const char *>(map + pos);
 	it->zone = reinterpret_cast<const char *>(map + header_size + offs);
-	it->next = word + 4U;
+	it->next = word + ZDX_WORD_SIZE;
 	return true;
 }
 
@@ -95,12 +93,12 @@ zdx_t zdx_open(const char *path)
 		return nullptr;
 	}
 	auto *z = static_cast<zdx_s *>(image);
-	if (std::memcmp(z->magic, magic, sizeof(magic)) != 0) {
+	if (std::memcmp(z->magic, ZDX_MAGIC, ZDX_MAGIC_SIZE) != 0) {
 		munmap(image, size);
 		close(fd);
 		return nullptr;
 	}
-	z->pool = get_be32(bytes(z) + 4);
+	z->pool = get_be32(bytes(z) + ZDX_POOL_SIZE_AT);
 	z->fd = fd;
 	z->size = static_cast<uint32_t>(size);
 	if (!well_formed(z)) {

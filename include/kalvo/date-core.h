@@ -86,6 +86,9 @@ enum {
 #define DT_DAISY_MAX 911280U
 /* Day count of 1970-01-01. */
 #define DT_DAISY_UNIX 134775U
+/* Seconds in a calendar day (one without a leap second), the one count of
+ * them that the library and the programs use. */
+#define DT_DAY_SECS ((int64_t)86400)
 /* The day numbers as day count plus offset: the Julian date of 00:00, the
  * Lilian day (1 is 1582-10-15) and the MATLAB day (1 is 0000-01-01). */
 #define DT_JDN_OFFSET 2305812.5
@@ -97,6 +100,9 @@ enum {
 #define DT_DUR_BORROW_BIT (1U << 7)
 #define DT_DUR_SLASH_BIT (1U << 8)
 #define DT_DUR_NEG_BIT (1U << 9)
+/* The tag and the has-time flag of a datetime's date word: not all zero in
+ * the word of a value (dt_date_valid_p). */
+#define DT_DATE_VALID_MASK 0x1FU
 
 /* The packed word: tag, payload, param and fix flag of any 64-bit value,
  * and a date made of a tag and a payload (flags and param zero).
@@ -117,6 +123,15 @@ static inline unsigned dt_date_param(dt_date_t d)
 static inline int dt_date_fix_p(dt_date_t d)
 {
 	return (int)((d >> 7) & 1U);
+}
+/* Whether the date word D holds a value: a kind in its tag (bits 0-3) or,
+ * in the date word of a datetime, the has-time flag (bit 4, DT_HAS_TIME_BIT
+ * of dt-core.h) of a bare time.  The word of no value, which the readers
+ * give when they fail, is 0 in those bits.  Example:
+ * dt_date_valid_p(dt_make_date(DT_YMD, 0)) == 1, dt_date_valid_p(0) == 0. */
+static inline int dt_date_valid_p(dt_date_t d)
+{
+	return (d & DT_DATE_VALID_MASK) != 0U;
 }
 static inline dt_date_t dt_make_date(dt_dtyp_t typ, uint32_t payload)
 {

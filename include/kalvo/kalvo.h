@@ -34,5 +34,6 @@
 #include <kalvo/tzraw.h>
 #include <kalvo/whenq.h>
 #include <kalvo/zonedex.h>
+#include <kalvo/zonedex-format.h>
 
 #endif

@@ -65,6 +65,22 @@ DT_EXPORT zif_t zif_copy(zif_t z);
  * zif_open("UTC"). */
 DT_EXPORT size_t zif_ntrans(zif_t z);
 
+/* The table as it is kept, for printing it: the number of local time types
+ * (at least 1 for a zone read from a file), the number of leap-second
+ * records in the file (counted, not read), and for transition I
+ * (0 <= I < zif_ntrans) its UTC instant and the index (below zif_ntypes) of
+ * the local time type it starts; for type I (0 <= I < zif_ntypes) its UTC
+ * offset in seconds.  Pseudo-zones and null have no types, leap records or
+ * transitions.  An I beyond the table gives ZIF_OPEN_HIGH as the instant,
+ * -1 as the type index and 0 as the offset.  Example: for a zone whose
+ * transition 0 is at 1000 to type 1 of offset 3600, zif_trans_time(z, 0)
+ * == 1000, zif_trans_type(z, 0) == 1 and zif_type_offs(z, 1) == 3600. */
+DT_EXPORT size_t zif_ntypes(zif_t z);
+DT_EXPORT size_t zif_nleaps(zif_t z);
+DT_EXPORT int64_t zif_trans_time(zif_t z, size_t i);
+DT_EXPORT int zif_trans_type(zif_t z, size_t i);
+DT_EXPORT int32_t zif_type_offs(zif_t z, size_t i);
+
 /* The UTC offset in seconds in force after transition I (0 <= I < ntrans);
  * an I at or beyond ntrans gives the last transition's, a negative I or a
  * zone without transitions the offset of the zone's first type (its local

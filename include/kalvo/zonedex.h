@@ -1,10 +1,8 @@
 /* zonedex: compiled zone maps, codes assigned to zone names.
  *
- * A compiled map is read in place from a private memory image of its file:
- * "ZDx1", the big-endian size P of the name pool, 8 reserved bytes, the pool
- * of NUL-terminated zone names, then one record per code: the code, zero
- * bytes up to a multiple of 4, and a big-endian word holding the zone name's
- * pool offset times 256.
+ * A compiled map is read in place from a private memory image of its file,
+ * laid out as zonedex-format.h describes: a header, a pool of zone names and
+ * one record per code.
  *
  * Threads: an opened map is only read: zdx_find may run in any number of
  * threads at once; zdx_close only when no thread uses the map. */
@@ -14,6 +12,7 @@
 #include <stddef.h>
 
 #include <kalvo/dt-export.h>
+#include <kalvo/zonedex-format.h>
 
 DT_BEGIN_DECLS
 

@@ -1,15 +1,15 @@
 // bissgen: compiles a leap-seconds list (NTP timestamp, TAI - UTC) into the C
 // source of the library's leap-second columns.
 
-#include <cerrno>
 #include <cinttypes>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "bissgen-args.h"
+#include "leap-list.h"
 #include <kalvo/date-core.h>
 #include <kalvo/std-streams.h>
 
@@ -17,13 +17,10 @@ const char *prog = "bissgen";
 
 namespace {
 
-// NTP counts seconds from 1900-01-01; the library's day count starts in 1601.
-constexpr long ntp_day_to_daisy = 109207;
-// NTP timestamp of 1970-01-01T00:00:01, so that t - it is 23:59:59 of the
-// day before t in Unix seconds.
-constexpr long ntp_unix_offset = 2208988801;
-// NTP timestamp of 1970-01-01T00:00:00.
-constexpr long long ntp_unix_epoch = 2208988800;
+using bissgen::leap_record;
+using bissgen::ntp_day_to_daisy;
+using bissgen::ntp_unix_epoch;
+using bissgen::ntp_unix_offset;
 
 enum class column { corr, ymd, ymcw, d, s, hms };
 
@@ -37,55 +34,14 @@ constexpr column_spec columns[] = {
 	{column::d, "leaps_d"},       {column::s, "leaps_s"},     {column::hms, "leaps_hms"},
 };
 
-struct entry {
-	long t;    // NTP timestamp from which the new correction applies
-	long corr; // TAI - UTC from then on
-};
-
-bool is_blank(char c)
+bool is_date(column what)
 {
-	return c == ' ' || c == '\t';
-}
-
-// Whether a timestamp fits every column: its Unix second of 23:59:59, which
-// leaps_s writes as an unsigned literal, lies from 0 up to below the
-// INT32_MAX that ends the column; its day then lies inside the day counts
-// of the date columns.
-bool timestamp_fits(long t)
-{
-	return t >= ntp_unix_offset && t < ntp_unix_offset + INT32_MAX;
-}
-
-// Reads "TIMESTAMP<blanks>CORRECTION" at the start of a line; the correction
-// only when it is needed. Any run of blanks and tabs separates the fields, so
-// both the published TAB-separated form and the blank-separated copies read.
-// Numbers that do not fit the columns make the line unreadable.
-bool read_entry(const char *line, bool need_corr, entry *e)
-{
-	char *end;
-	errno = 0;
-	e->t = std::strtol(line, &end, 10);
-	if (end == line || e->t == -1 || errno == ERANGE || !timestamp_fits(e->t)) {
-		return false;
-	}
-	if (!need_corr) {
-		return true;
-	}
-	if (!is_blank(*end)) {
-		return false;
-	}
-	while (is_blank(*end)) {
-		end++;
-	}
-	const char *start = end;
-	errno = 0;
-	e->corr = std::strtol(start, &end, 10);
-	return end != start && errno != ERANGE && e->corr >= INT32_MIN && e->corr <= INT32_MAX;
+	return what == column::ymd || what == column::ymcw || what == column::d;
 }
 
 uint32_t day_value(column what, long t)
 {
-	auto daisy = static_cast<uint32_t>(t / 86400 + ntp_day_to_daisy);
+	auto daisy = static_cast<uint32_t>(t / DT_DAY_SECS + ntp_day_to_daisy);
 	switch (what) {
 	case column::ymd:
 		return dt_date_payload(dt_dconv(DT_YMD, dt_make_date(DT_DAISY, daisy)));
@@ -99,147 +55,120 @@ uint32_t day_value(column what, long t)
 // 23:59:59 of the day before t, plus one for an inserted second (23:59:60).
 uint32_t hms_value(long t, long corr, long prev_corr)
 {
-	long tod = ((t - 1) % 86400 + 86400) % 86400;
+	long tod = ((t - 1) % DT_DAY_SECS + DT_DAY_SECS) % DT_DAY_SECS;
 	auto hms = static_cast<uint32_t>(tod / 3600 * 65536 + tod % 3600 / 60 * 256 + tod % 60);
 	return hms + (corr >= prev_corr ? 1 : 0);
 }
 
-void write_column(const std::string &list, const column_spec &col, bool rows)
+// How a column is written: whether at all (the row form carries the
+// correction and the clock in the rows of the other columns), and whether
+// its rows need a record's correction.
+struct column_form {
+	bool emitted;
+	bool need_corr;
+};
+
+column_form form_of(const column_spec &col, bool rows)
+{
+	const bool corr_or_hms = col.what == column::corr || col.what == column::hms;
+	return column_form{!(rows && corr_or_hms), rows || corr_or_hms};
+}
+
+// The declaration of a column and its first row.
+void write_head(const column_spec &col, bool rows)
 {
 	const char *name = col.name;
-	bool emitted = !(rows && (col.what == column::corr || col.what == column::hms));
-	bool need_corr = rows || col.what == column::corr || col.what == column::hms;
-	bool is_date = col.what == column::ymd || col.what == column::ymcw || col.what == column::d;
+	switch (col.what) {
+	case column::corr:
+		std::printf("const int32_t %s[] = {\n\t10,\n", name);
+		break;
+	case column::s:
+		std::printf(rows ? "const struct zleap_s %s[] = {\n\t{INT32_MIN, 10},\n" : "const int32_t %s[] = {\n\tINT32_MIN,\n",
+			    name);
+		break;
+	case column::hms:
+		std::printf("const uint32_t %s[] = {\n\tUINT32_MAX,\n", name);
+		break;
+	default:
+		std::printf(rows ? "const struct zleap_s %s[] = {\n\t{0x00U/* 0 */, 0},\n"
+				 : "const uint32_t %s[] = {\n\t0x00U/* 0 */,\n",
+			    name);
+		break;
+	}
+}
 
-	if (emitted) {
-		switch (col.what) {
-		case column::corr:
-			std::printf("const int32_t %s[] = {\n\t10,\n", name);
-			break;
-		case column::s:
-			std::printf(rows ? "const struct zleap_s %s[] = {\n\t{INT32_MIN, 10},\n"
-					 : "const int32_t %s[] = {\n\tINT32_MIN,\n",
-				    name);
-			break;
-		case column::hms:
-			std::printf("const uint32_t %s[] = {\n\tUINT32_MAX,\n", name);
-			break;
-		default:
-			std::printf(rows ? "const struct zleap_s %s[] = {\n\t{0x00U/* 0 */, 0},\n"
-					 : "const uint32_t %s[] = {\n\t0x00U/* 0 */,\n",
-				    name);
-			break;
+// The row of record R; PREV_CORR is the correction before it.
+void write_row(const column_spec &col, bool rows, const leap_record &r, long prev_corr)
+{
+	const long corr = rows ? r.corr : 0;
+	if (is_date(col.what)) {
+		uint32_t v = day_value(col.what, r.t);
+		if (rows) {
+			std::printf("\t{0x%" PRIx32 "U/* %" PRIi32 " */, %li},\n", v, static_cast<int32_t>(v), corr);
+		} else {
+			std::printf("\t0x%" PRIx32 "U/* %" PRIi32 " */,\n", v, static_cast<int32_t>(v));
 		}
+	} else if (col.what == column::s) {
+		long s = r.t - ntp_unix_offset;
+		if (rows) {
+			std::printf("\t{0x%lxU/* %li */, %li},\n", s, s, corr);
+		} else {
+			std::printf("\t0x%lxU/* %li */,\n", s, s);
+		}
+	} else if (col.what == column::hms) {
+		uint32_t v = hms_value(r.t, r.corr, prev_corr);
+		std::printf("\t0x%" PRIx32 "U/* %" PRIu32 " */,\n", v, v);
+	} else {
+		std::printf("\t%ld,\n", r.corr);
+	}
+}
 
+// The last row of a column and its end; LAST_CORR is the list's last
+// correction.
+void write_tail(const column_spec &col, bool rows, long last_corr)
+{
+	switch (col.what) {
+	case column::corr:
+		std::printf("\t%ld\n};\n", last_corr);
+		break;
+	case column::s:
+		if (rows) {
+			std::printf("\t{INT32_MAX, %li}\n};\n", last_corr);
+		} else {
+			std::fputs("\tINT32_MAX\n};\n", stdout);
+		}
+		break;
+	default:
+		if (rows) {
+			std::printf("\t{UINT32_MAX, %li}\n};\n", last_corr);
+		} else {
+			std::fputs("\tUINT32_MAX\n};\n", stdout);
+		}
+		break;
+	}
+}
+
+// Writes column COL from RECORDS; a record the column cannot take is
+// reported (once for each column that needs what it lacks) and left out.
+void write_column(const std::vector<leap_record> &records, const column_spec &col, bool rows)
+{
+	const column_form form = form_of(col, rows);
+	if (form.emitted) {
+		write_head(col, rows);
 		long last_corr = 0;
-		long prev_corr = 0;
-		for (size_t at = 0, end; at < list.size(); at = end) {
-			end = list.find('\n', at);
-			end = end == std::string::npos ? list.size() : end + 1;
-			const std::string text = list.substr(at, end - at);
-			const char *line = text.c_str();
-			if (line[0] == '#' || line[0] == '\n') {
+		for (const leap_record &r : records) {
+			if (!(form.need_corr ? r.corr_ok : r.time_ok)) {
+				std::fprintf(stderr, "line buggered: %s", r.line.c_str());
 				continue;
 			}
-			entry e{};
-			if (!read_entry(line, need_corr, &e)) {
-				std::fprintf(stderr, "line buggered: %s", line);
-				continue;
-			}
-			if (is_date) {
-				uint32_t v = day_value(col.what, e.t);
-				if (rows) {
-					std::printf("\t{0x%" PRIx32 "U/* %" PRIi32 " */, %li},\n", v, static_cast<int32_t>(v), e.corr);
-				} else {
-					std::printf("\t0x%" PRIx32 "U/* %" PRIi32 " */,\n", v, static_cast<int32_t>(v));
-				}
-			} else if (col.what == column::s) {
-				long s = e.t - ntp_unix_offset;
-				if (rows) {
-					std::printf("\t{0x%lxU/* %li */, %li},\n", s, s, e.corr);
-				} else {
-					std::printf("\t0x%lxU/* %li */,\n", s, s);
-				}
-			} else if (col.what == column::hms) {
-				uint32_t v = hms_value(e.t, e.corr, prev_corr);
-				std::printf("\t0x%" PRIx32 "U/* %" PRIu32 " */,\n", v, v);
-			} else {
-				std::printf("\t%ld,\n", e.corr);
-			}
-			if (need_corr) {
-				last_corr = e.corr;
-				prev_corr = e.corr;
+			write_row(col, rows, r, last_corr);
+			if (form.need_corr) {
+				last_corr = r.corr;
 			}
 		}
-
-		switch (col.what) {
-		case column::corr:
-			std::printf("\t%ld\n};\n", last_corr);
-			break;
-		case column::s:
-			if (rows) {
-				std::printf("\t{INT32_MAX, %li}\n};\n", last_corr);
-			} else {
-				std::fputs("\tINT32_MAX\n};\n", stdout);
-			}
-			break;
-		default:
-			if (rows) {
-				std::printf("\t{UINT32_MAX, %li}\n};\n", last_corr);
-			} else {
-				std::fputs("\tUINT32_MAX\n};\n", stdout);
-			}
-			break;
-		}
+		write_tail(col, rows, last_corr);
 	}
-	std::printf("const size_t n%s = countof(%s);\n\n", name, name);
-}
-
-// Reads the whole list at PATH into LIST: every table walks it again, and
-// a pipe cannot be read twice. False, with errno set, when it cannot be
-// opened or read (a directory, say).
-bool read_list(const char *path, std::string *list)
-{
-	FILE *in = std::fopen(path, "r");
-	if (in == nullptr) {
-		return false;
-	}
-	char block[65536];
-	size_t n;
-	while ((n = std::fread(block, 1, sizeof(block), in)) > 0) {
-		list->append(block, n);
-	}
-	bool ok = !std::ferror(in);
-	int err = errno;
-	std::fclose(in);
-	errno = err;
-	return ok;
-}
-
-// The list's expiry, the NTP second on its first "#@" line; -1 when it has
-// none or the line holds no number.
-long long list_expiry(const std::string &list)
-{
-	for (size_t at = 0; at < list.size();) {
-		size_t end = list.find('\n', at);
-		end = end == std::string::npos ? list.size() : end + 1;
-		if (list.compare(at, 2, "#@") == 0) {
-			const std::string text = list.substr(at + 2, end - at - 2);
-			const char *p = text.c_str();
-			while (is_blank(*p)) {
-				p++;
-			}
-			if (*p < '0' || *p > '9') {
-				return -1;
-			}
-			char *stop;
-			errno = 0;
-			long long t = std::strtoll(p, &stop, 10);
-			return errno == ERANGE ? -1 : t;
-		}
-		at = end;
-	}
-	return -1;
+	std::printf("const size_t n%s = countof(%s);\n\n", col.name, col.name);
 }
 
 // A list past its expiry may lack leap seconds announced since it was
@@ -247,15 +176,15 @@ long long list_expiry(const std::string &list)
 // but the build says so.
 void warn_if_expired(const char *path, const std::string &list)
 {
-	const long long expiry = list_expiry(list);
+	const long long expiry = bissgen::list_expiry(list);
 	const std::time_t now = std::time(nullptr);
 	if (expiry < 0 || now == static_cast<std::time_t>(-1) ||
 	    static_cast<long long>(now) + ntp_unix_epoch < expiry) {
 		return;
 	}
 	// The day of the expiry itself (the columns name the day before t).
-	const dt_date_t day =
-		dt_dconv(DT_YMD, dt_make_date(DT_DAISY, static_cast<uint32_t>(expiry / 86400 + ntp_day_to_daisy + 1)));
+	const dt_date_t day = dt_dconv(
+		DT_YMD, dt_make_date(DT_DAISY, static_cast<uint32_t>(expiry / DT_DAY_SECS + ntp_day_to_daisy + 1)));
 	error("warning: %s expired on %04d-%02d-%02d; leap seconds announced since then may be missing", path,
 	      dt_get_year(day), dt_get_mon(day), dt_get_mday(day));
 }
@@ -275,7 +204,7 @@ int main(int argc, char *argv[])
 	if (args.nposargs == 0) {
 		std::fputs("LEAP-SECONDSS.LIST argument is mandatory\n", stderr);
 		status = 1;
-	} else if (std::string list; !read_list(args.posargs[0], &list)) {
+	} else if (std::string list; !bissgen::read_file(args.posargs[0], &list)) {
 		std::perror("Cannot parse file");
 		status = 1;
 	} else {
@@ -286,8 +215,9 @@ int main(int argc, char *argv[])
 			    "#if !defined INCLUDED_bissgen_generated_def_\n#define INCLUDED_bissgen_generated_def_\n\n"
 			    "#if !defined countof\n# define countof(x)\t(sizeof(x) / sizeof(*x))\n#endif\t/* !countof */\n\n",
 			    args.posargs[0]);
+		const std::vector<leap_record> records = bissgen::read_records(list);
 		for (const auto &col : columns) {
-			write_column(list, col, rows);
+			write_column(records, col, rows);
 		}
 		std::fputs("/* exported number of leap transitions */\nconst size_t nleaps = countof(leaps_corr);\n\n"
 			   "#endif  /* INCLUDED_bissgen_generated_def_ */\n",

@@ -1,4 +1,5 @@
 #include "clopt-runtime.h"
+#include "m4-protect.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -43,13 +44,7 @@ std::string unprotect(const char *text)
 {
 	std::string out(text);
 	for (char &c : out) {
-		switch (c) {
-		case '\x0e': c = '('; break;
-		case '\x0f': c = ')'; break;
-		case '\x02': c = '['; break;
-		case '\x03': c = ']'; break;
-		default: break;
-		}
+		c = unprotect_byte(c);
 	}
 	return out;
 }

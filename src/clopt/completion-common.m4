@@ -64,6 +64,7 @@ m4_undefine([changecom])
 m4_undefine([dnl])
 m4_changecom()
 m4_changequote(<@,@>)
+m4_include(<@m4-protect.m4@>)
 
 # compl_each(macro, from, to, arg): macro(i, arg) for i = from ... to - 1.
 m4_define(<@compl_each@>,
@@ -80,7 +81,7 @@ m4_define(<@compl_sq@>, <@'m4_patsubst(<@<@$1@>@>, <@'@>, <@'\\''@>)'@>)
 m4_define(<@compl_summary@>,
 <@m4_translit(m4_patsubst(m4_regexp(<@$1@>, <@^[^.]*\.?@>, <@<@<@<@\&@>@>@>@>), <@[
 	 ]+@>, <@ @>),
-m4_format(<@%c%c%c%c@>, 14, 15, 2, 3), <@()[]@>)@>)
+clopt_protected, <@()[]@>)@>)
 # compl_desc(prefix): the summary of option PREFIX's description.
 m4_define(<@compl_desc@>, <@m4_ifdef(<@$1desc@>, <@compl_summary(m4_defn(<@$1desc@>))@>)@>)
 

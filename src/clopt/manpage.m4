@@ -112,6 +112,8 @@ m4_undefine([changecom])
 m4_undefine([dnl])
 m4_changecom()
 m4_changequote(<@,@>)
+# (m4-protect.m4 lies beside this template)
+m4_include(m4_regexp(m4___file__, <@^\(.*/\)?[^/]*$@>, <@<@\1@>@>)<@m4-protect.m4@>)
 
 # man_text(text): a text of the usage as roff input lines: parentheses and
 # brackets restored, backslashes escaped, tabs that indent a line made
@@ -123,7 +125,7 @@ m4_define(<@man_text@>,
 <@\\@>, <@\\e@>),
 <@^\([.']\)@>, <@\\&\1@>),
 <@^	@>, <@        @>),
-m4_format(<@%c%c%c%c@>, 14, 15, 2, 3), <@()[]@>)@>)
+clopt_protected, <@()[]@>)@>)
 # man_name(text): an option name, argument or usage line, dashes as minus signs.
 m4_define(<@man_name@>, <@m4_patsubst(<@<@$1@>@>, <@-@>, <@\\-@>)@>)
 # man_empty(name): whether the stored text is empty (or not there).

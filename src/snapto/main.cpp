@@ -45,12 +45,12 @@ struct run {
 
 bool valid_p(dt_dt_t d)
 {
-	return (d.d & 0x1FU) != 0U;
+	return dt_date_valid_p(d.d) != 0;
 }
 
 bool fixed_up_p(dt_dt_t d)
 {
-	return (d.d & DT_FIX_BIT) != 0U;
+	return dt_date_fix_p(d.d) != 0;
 }
 
 // A value as it is rounded: a month-only value (day 0) stands for the

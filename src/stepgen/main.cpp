@@ -53,16 +53,6 @@ bool refuse_naught(const run &r)
 	return false;
 }
 
-bool valid_p(dt_dt_t v)
-{
-	return (v.d & 0x1FU) != 0U;
-}
-
-bool fixed_up_p(dt_dt_t v)
-{
-	return (v.d & DT_FIX_BIT) != 0U;
-}
-
 // A duration that moves nothing: no unit, or a zero amount.
 bool zero_duration_p(dt_dtdur_t dur)
 {
@@ -110,7 +100,7 @@ dt_dt_t read_value(run &r, const char *text, bool *ok)
 	dt_dt_t v = code != DT_IO_SPECIAL_NONE
 		? dt_io_special(code, r.izone)
 		: dt_io_strpdt(text, r.args.input_format_args, r.args.input_format_nargs, nullptr);
-	*ok = valid_p(v);
+	*ok = dt_date_valid_p(v.d);
 	if (!*ok) {
 		if (!r.quiet) {
 			error("cannot make sense of `%s' using the given input formats", text);
@@ -443,7 +433,7 @@ bool set_up(run &r, dt_dt_t *start)
 	if (!read_endpoints(r)) {
 		return false;
 	}
-	if (!r.quiet && (fixed_up_p(s.fst) || fixed_up_p(s.lst))) {
+	if (!r.quiet && (dt_date_fix_p(s.fst.d) || dt_date_fix_p(s.lst.d))) {
 		r.status = 2;
 	}
 	auto instant = [](dt_dt_t v) { return dt_dt_zone_fixed(v) || dt_dt_sexy_p(v); };

@@ -7,7 +7,7 @@ namespace stepgen {
 
 namespace {
 
-constexpr int64_t ns_per_day = int64_t{86400} * 1000000000;
+constexpr int64_t ns_per_day = DT_DAY_SECS * 1000000000;
 
 // The weekday is that of the day printed: a month step keeps the day
 // unclamped (2015-02-30 stands for 2015-02-28), so it is fixed up first.

@@ -4,8 +4,8 @@
 #include <cstdio>
 
 #include <kalvo/std-streams.h>
+#include <kalvo/tzraw.h>
 #include "tzdump-args.h"
-#include "tzraw-internal.h"
 
 const char *prog = "tzdump";
 
@@ -15,17 +15,20 @@ namespace {
 // that shells give their own meanings (126 and up), so it never wraps to 0.
 constexpr int max_status = 125;
 
-void dump(const char *name, const zif_s *z)
+void dump(const char *name, zif_t z)
 {
+	const size_t ntr = zif_ntrans(z);
+	const size_t nty = zif_ntypes(z);
 	std::printf("%s\n", name);
-	std::printf("  ntr\t%zu\n", z->ntr);
-	std::printf("  nty\t%zu\n", z->nty);
-	std::printf("  nlp\t%zu\n", (size_t)z->nlp);
-	for (size_t j = 0; j < z->ntr; j++) {
-		std::printf("    tr[%zu]\t%ld\t%hhu\n", j, (long)z->trs[j], z->tys[j]);
+	std::printf("  ntr\t%zu\n", ntr);
+	std::printf("  nty\t%zu\n", nty);
+	std::printf("  nlp\t%zu\n", zif_nleaps(z));
+	for (size_t j = 0; j < ntr; j++) {
+		std::printf("    tr[%zu]\t%ld\t%hhu\n", j, (long)zif_trans_time(z, j),
+			    static_cast<unsigned char>(zif_trans_type(z, j)));
 	}
-	for (size_t j = 0; j < z->nty; j++) {
-		std::printf("    of[%zu]\t%d\n", j, z->tyoffs[j]);
+	for (size_t j = 0; j < nty; j++) {
+		std::printf("    of[%zu]\t%d\n", j, zif_type_offs(z, j));
 	}
 }
 

@@ -7,278 +7,24 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 
-#include <kalvo/dt-io.h>
 #include <kalvo/std-streams.h>
-#include <kalvo/tzraw.h>
 #include <kalvo/zonedex.h>
+#include "text-map.h"
 #include "zonedex-args.h"
 
 const char *prog = "zonedex";
 
 namespace {
 
-constexpr char map_magic[4] = {'Z', 'D', 'x', '1'};
+using namespace zonedex;
+
 constexpr const char *default_map = "tzcc.zdx";
-constexpr size_t max_code = 255U;
-// The compiler writes pool offsets below 65536: the name word's first byte
-// is then zero and ends a code whose length is a multiple of 4.
-constexpr size_t max_pool_offset = 0xFFFFU;
 
 enum command { CMD_NONE, CMD_CC, CMD_SHOW, CMD_CHECK };
-
-// Whether ZONE can be opened as a zone: the zone reader decides, so a name
-// passes here exactly when the programs can use it.
-bool zone_exists(const char *zone)
-{
-	zif_t z = zif_open(zone);
-	zif_close(z);
-	return z != nullptr;
-}
-
-// The lines of a stream, each handed out without its newline (and a CR
-// before it: a map written with CR LF line ends reads as one with LF) and
-// ended by a NUL (a NUL byte inside a line ends it there too). The first
-// bytes can be looked at before the lines are read.
-struct line_reader {
-	FILE *f;
-	char *buf = nullptr;
-	size_t cap = 0;
-	size_t len = 0;
-	size_t start = 0;
-	bool eof = false;
-	bool failed = false; // a read error, or no memory for a line
-};
-
-// Reads more of the stream behind the unread bytes: false at the end or on
-// failure.
-bool read_more(line_reader *r)
-{
-	if (r->eof || r->failed) {
-		return false;
-	}
-	if (r->start > 0) {
-		std::memmove(r->buf, r->buf + r->start, r->len - r->start);
-		r->len -= r->start;
-		r->start = 0;
-	}
-	// One byte stays free for the NUL that ends a last line without newline.
-	if (r->cap - r->len < 2U) {
-		size_t cap = r->cap != 0 ? r->cap * 2U : 4096U;
-		auto *buf = static_cast<char *>(std::realloc(r->buf, cap));
-		if (buf == nullptr) {
-			r->failed = true;
-			return false;
-		}
-		r->buf = buf;
-		r->cap = cap;
-	}
-	size_t n = std::fread(r->buf + r->len, 1, r->cap - r->len - 1U, r->f);
-	r->len += n;
-	if (n == 0) {
-		r->failed = std::ferror(r->f) != 0;
-		r->eof = true;
-		return false;
-	}
-	return true;
-}
-
-// Whether the stream starts with the magic of a compiled map.
-bool starts_with_magic(line_reader *r)
-{
-	while (r->len < sizeof(map_magic) && read_more(r)) {
-	}
-	return r->len >= sizeof(map_magic) && std::memcmp(r->buf, map_magic, sizeof(map_magic)) == 0;
-}
-
-char *find_newline(const line_reader *r)
-{
-	if (r->start == r->len) {
-		return nullptr;
-	}
-	return static_cast<char *>(std::memchr(r->buf + r->start, '\n', r->len - r->start));
-}
-
-// The next line into *LINE; *BLANK tells a line that was only a newline.
-// False at the end of the stream or on failure.
-bool next_line(line_reader *r, char **line, bool *blank)
-{
-	char *nl;
-	while ((nl = find_newline(r)) == nullptr && read_more(r)) {
-	}
-	if (nl == nullptr && (r->failed || r->start == r->len)) {
-		return false;
-	}
-	char *from = r->buf + r->start;
-	char *end = nl != nullptr ? nl : r->buf + r->len;
-	r->start = static_cast<size_t>(end - r->buf) + (nl != nullptr ? 1U : 0U);
-	// Only a CR right before the LF is part of the line end; a last line
-	// without LF keeps all its bytes.
-	if (nl != nullptr && end > from && end[-1] == '\r') {
-		end--;
-	}
-	*end = '\0';
-	*line = from;
-	*blank = nl != nullptr && end == from;
-	return true;
-}
-
-// TEXT as a message shows it: the control bytes that a map line may carry
-// (a stray CR, a tab inside a zone name) are written as \t, \n, \r and
-// \xHH for the others and DEL, so that none of them hides or garbles the
-// message line. Other bytes, a backslash among them, stay as they are.
-std::string visible(const char *text)
-{
-	static const char hex[] = "0123456789abcdef";
-	std::string s;
-	for (const char *p = text; *p != '\0'; p++) {
-		auto c = static_cast<unsigned char>(*p);
-		if (c >= 0x20U && c != 0x7fU) {
-			s += *p;
-		} else if (c == '\t') {
-			s += "\\t";
-		} else if (c == '\n') {
-			s += "\\n";
-		} else if (c == '\r') {
-			s += "\\r";
-		} else {
-			s += "\\x";
-			s += hex[c >> 4];
-			s += hex[c & 0xfU];
-		}
-	}
-	return s;
-}
-
-void free_reader(line_reader *r)
-{
-	std::free(r->buf);
-	r->buf = nullptr;
-}
-
-// A zero-filled byte area that doubles as it fills.
-struct area {
-	unsigned char *data = nullptr;
-	size_t cap = 0;
-	size_t used = 0;
-};
-
-// Makes room for N more bytes with 4 to spare, starting at INITIAL bytes.
-bool reserve(area *a, size_t initial, size_t n)
-{
-	size_t cap = a->cap != 0 ? a->cap : initial;
-	while (cap - a->used < n + 4U) {
-		if (cap > SIZE_MAX / 2U) {
-			return false;
-		}
-		cap *= 2U;
-	}
-	if (cap == a->cap) {
-		return true;
-	}
-	auto *data = static_cast<unsigned char *>(std::realloc(a->data, cap));
-	if (data == nullptr) {
-		return false;
-	}
-	std::memset(data + a->cap, 0, cap - a->cap);
-	a->data = data;
-	a->cap = cap;
-	return true;
-}
-
-size_t round4(size_t n)
-{
-	return (n + 3U) / 4U * 4U;
-}
-
-void put_be32(unsigned char *p, uint32_t v)
-{
-	p[0] = static_cast<unsigned char>(v >> 24);
-	p[1] = static_cast<unsigned char>(v >> 16);
-	p[2] = static_cast<unsigned char>(v >> 8);
-	p[3] = static_cast<unsigned char>(v);
-}
-
-// A map being compiled: the pool of zone names and the records.
-struct map_builder {
-	area pool;
-	area recs;
-};
-
-// The pool offset of ZONE, appending it when it is new; -1 when memory runs
-// out or the offset would not fit the compiled form.
-long pool_offset(map_builder *m, const char *zone)
-{
-	const auto *pool = reinterpret_cast<const char *>(m->pool.data);
-	for (size_t pos = 0; pos < m->pool.used; pos += std::strlen(pool + pos) + 1U) {
-		if (std::strcmp(pool + pos, zone) == 0) {
-			return static_cast<long>(pos);
-		}
-	}
-	size_t n = std::strlen(zone) + 1U;
-	size_t pos = m->pool.used;
-	if (pos > max_pool_offset) {
-		error("zone names exceed %zu bytes, cannot map `%s'", max_pool_offset + 1U, visible(zone).c_str());
-		return -1;
-	}
-	if (!reserve(&m->pool, 64U, n)) {
-		error("out of memory");
-		return -1;
-	}
-	std::memcpy(m->pool.data + pos, zone, n);
-	m->pool.used += n;
-	return static_cast<long>(pos);
-}
-
-// Appends the record CODE (LEN bytes) -> ZONE: false on failure (reported).
-bool add_record(map_builder *m, const char *code, size_t len, const char *zone)
-{
-	long offs = pool_offset(m, zone);
-	if (offs < 0) {
-		return false;
-	}
-	size_t size = round4(len) + 4U;
-	if (!reserve(&m->recs, 256U, size)) {
-		error("out of memory");
-		return false;
-	}
-	unsigned char *rec = m->recs.data + m->recs.used;
-	std::memcpy(rec, code, len);
-	put_be32(rec + size - 4U, static_cast<uint32_t>(offs) << 8);
-	m->recs.used += size;
-	return true;
-}
-
-bool write_all(int fd, const unsigned char *p, size_t n)
-{
-	while (n > 0) {
-		ssize_t k = write(fd, p, n);
-		if (k < 0 && errno == EINTR) {
-			continue;
-		}
-		if (k <= 0) {
-			return false;
-		}
-		p += k;
-		n -= static_cast<size_t>(k);
-	}
-	return true;
-}
-
-bool write_map(int fd, const map_builder &m)
-{
-	unsigned char header[16] = {};
-	size_t pool_size = round4(m.pool.used);
-	std::memcpy(header, map_magic, sizeof(map_magic));
-	put_be32(header + 4, static_cast<uint32_t>(pool_size));
-	return write_all(fd, header, sizeof(header)) && write_all(fd, m.pool.data, pool_size) &&
-	       write_all(fd, m.recs.data, m.recs.used);
-}
 
 // Writes the map to PATH. A regular file (or a new one) is written to a
 // temporary file beside it and renamed over it only when complete, so a
@@ -343,27 +89,7 @@ int cmd_cc(const zonedex_args &a)
 	}
 	map_builder m{};
 	line_reader r{in};
-	bool ok = true;
-	char *line;
-	bool blank;
-	while (ok && next_line(&r, &line, &blank)) {
-		char *tab = std::strchr(line, '\t');
-		if (blank || tab == nullptr || tab == line || tab[1] == '\0') {
-			continue;
-		}
-		size_t len = static_cast<size_t>(tab - line);
-		const char *zone = tab + 1;
-		if (len > max_code) {
-			continue;
-		}
-		if (a.cc.existing_only_given != 0 && !zone_exists(zone)) {
-			std::string shown = visible(zone);
-			error("Warning: zone `%.*s' skipped: not present in global zone database",
-			      static_cast<int>(shown.size()), shown.c_str());
-			continue;
-		}
-		ok = add_record(&m, line, len, zone);
-	}
+	bool ok = compile_text(&r, a.cc.existing_only_given != 0, &m);
 	if (ok && r.failed) {
 		error("cannot read file `%s'", visible(name).c_str());
 		ok = false;
@@ -377,8 +103,7 @@ int cmd_cc(const zonedex_args &a)
 		serror("cannot write file `%s'", visible(out).c_str());
 		ok = false;
 	}
-	std::free(m.pool.data);
-	std::free(m.recs.data);
+	free_builder(&m);
 	return ok ? 0 : 1;
 }
 
@@ -433,56 +158,6 @@ bool check_compiled(const char *path)
 	return ok;
 }
 
-// Checks the lines of a text map: separator, code, zone name, the order of
-// the codes within each block, and that each zone exists.
-bool check_text(line_reader *r, const char *path)
-{
-	const std::string shown = visible(path);
-	const char *name = shown.c_str();
-	bool ok = true;
-	unsigned lineno = 0;
-	char prev[max_code + 1U] = "";
-	char *line;
-	bool blank;
-	while (next_line(r, &line, &blank)) {
-		if (blank) {
-			lineno = 0;
-			prev[0] = '\0';
-			continue;
-		}
-		lineno++;
-		char *tab = std::strchr(line, '\t');
-		if (tab == nullptr || tab == line) {
-			error("Error in %s:%u: %s", name, lineno, tab == nullptr ? "no separator" : "no code");
-			ok = false;
-			continue;
-		}
-		*tab = '\0';
-		const char *code = line;
-		const char *zone = tab + 1;
-		size_t len = static_cast<size_t>(tab - line);
-		if (zone[0] == '\0') {
-			error("Error in %s:%u: no zone name", name, lineno);
-			ok = false;
-		}
-		if (len > max_code) {
-			error("Error in %s:%u: code too long (%zu chars, max is 255)", name, lineno, len);
-			ok = false;
-		} else {
-			if (std::strcmp(code, prev) <= 0) {
-				error("Error in %s:%u: non-ascending order `%s' (after `%s')", name, lineno, visible(code).c_str(),
-				      visible(prev).c_str());
-				ok = false;
-			}
-			std::memcpy(prev, code, len + 1U);
-		}
-		if (zone[0] != '\0' && !zone_exists(zone)) {
-			error("Error in %s:%u: cannot find zone `%s' in TZDIR", name, lineno, visible(zone).c_str());
-			ok = false;
-		}
-	}
-	return ok && !r->failed;
-}
 
 // Checks one map, compiled or text as its first four bytes tell; PATH null
 // stands for standard input.

@@ -1109,4 +1109,33 @@ TEST(DateCoreFastPaths, YmdBusinessDaysMatchTheDayCount)
 	}
 }
 
+// ---------------------------------------------------------------------------
+// The word
+
+// A word holds a value when it has a tag, or (in a datetime's date word)
+// the has-time flag alone; payload, param and fix flag do not make one.
+TEST(DateCoreWord, ValidityOfWords)
+{
+	static_assert(DT_DAY_SECS == std::chrono::seconds(std::chrono::days(1)).count());
+	for (unsigned typ = DT_YMD; typ <= DT_MDN; typ++) {
+		EXPECT_TRUE(dt_date_valid_p(dt_make_date((dt_dtyp_t)typ, 0U))) << typ;
+		EXPECT_TRUE(dt_date_valid_p(dt_make_date((dt_dtyp_t)typ, 12345U))) << typ;
+	}
+	const struct {
+		dt_date_t word;
+		bool valid;
+	} cases[] = {
+		{0U, false},
+		{dt_make_date(DT_UNK, 12345U), false},
+		{(dt_date_t)0xFFFFU << 16, false},
+		{DT_FIX_BIT, false},
+		{(dt_date_t)1 << 4, true},	// a bare time's date word
+		{(dt_date_t)1 << 5, false},
+		{dt_make_date(DT_DAISY, 1U) | DT_FIX_BIT, true},
+	};
+	for (const auto &c : cases) {
+		EXPECT_EQ(dt_date_valid_p(c.word) != 0, c.valid) << std::hex << c.word;
+	}
+}
+
 }  // namespace

@@ -331,6 +331,62 @@ TEST(TzrawCompiled, LeapRecordsAreCountedNotRead)
 	EXPECT_EQ(zif_ntrans(z.z), 2U);
 }
 
+// The accessors show the table as it is kept: instants, type indices and
+// offsets as zic wrote them, the leap records counted, and nothing for the
+// pseudo-zones, null and indices beyond the table.
+TEST(TzrawCompiled, AccessorsShowTheKeptTable)
+{
+	zone_ptr eq(compiled("Test/Equal"));
+	ASSERT_NE(eq.z, nullptr);
+	ASSERT_EQ(zif_ntrans(eq.z), 2U);
+	EXPECT_EQ(zif_trans_time(eq.z, 0), utc(1990, 1, 1));
+	EXPECT_EQ(zif_trans_time(eq.z, 1), utc(2000, 1, 1));
+	EXPECT_NE(zif_trans_type(eq.z, 0), zif_trans_type(eq.z, 1));
+	EXPECT_EQ(zif_nleaps(eq.z), 0U);
+	for (size_t i = 0; i < 2; i++) {
+		const int ty = zif_trans_type(eq.z, i);
+		ASSERT_GE(ty, 0);
+		ASSERT_LT(static_cast<size_t>(ty), zif_ntypes(eq.z));
+		EXPECT_EQ(zif_type_offs(eq.z, static_cast<size_t>(ty)), zif_troffs(eq.z, static_cast<ptrdiff_t>(i)));
+	}
+	EXPECT_EQ(zif_trans_time(eq.z, 2), ZIF_OPEN_HIGH);
+	EXPECT_EQ(zif_trans_type(eq.z, 2), -1);
+	EXPECT_EQ(zif_type_offs(eq.z, zif_ntypes(eq.z)), 0);
+
+	std::string source = equal_source;
+	source.replace(source.find("Test/Equal"), 10, "Test/Leapy");
+	zone_ptr leapy(scratch().zic("Test/Leapy", source, leap_list));
+	ASSERT_NE(leapy.z, nullptr);
+	EXPECT_EQ(zif_nleaps(leapy.z), 3U);
+
+	// A system zone: each kept transition is found at its own instant and
+	// starts the offset its type has.
+	zone_ptr berlin(zoneinfo + "/Europe/Berlin");
+	ASSERT_NE(berlin.z, nullptr);
+	ASSERT_GT(zif_ntrans(berlin.z), 100U);
+	for (size_t i = 0; i < zif_ntrans(berlin.z); i++) {
+		const int64_t t = zif_trans_time(berlin.z, i);
+		EXPECT_EQ(zif_find_trans(berlin.z, t), static_cast<ptrdiff_t>(i)) << i;
+		EXPECT_EQ(zif_type_offs(berlin.z, static_cast<size_t>(zif_trans_type(berlin.z, i))),
+			  zif_troffs(berlin.z, static_cast<ptrdiff_t>(i)))
+			<< i;
+	}
+
+	for (const char *name : {"UTC", "TAI", "GPS"}) {
+		zone_ptr p(name);
+		EXPECT_EQ(zif_ntypes(p.z), 0U) << name;
+		EXPECT_EQ(zif_nleaps(p.z), 0U) << name;
+		EXPECT_EQ(zif_trans_time(p.z, 0), ZIF_OPEN_HIGH) << name;
+		EXPECT_EQ(zif_trans_type(p.z, 0), -1) << name;
+		EXPECT_EQ(zif_type_offs(p.z, 0), 0) << name;
+	}
+	EXPECT_EQ(zif_ntypes(nullptr), 0U);
+	EXPECT_EQ(zif_nleaps(nullptr), 0U);
+	EXPECT_EQ(zif_trans_time(nullptr, 0), ZIF_OPEN_HIGH);
+	EXPECT_EQ(zif_trans_type(nullptr, 0), -1);
+	EXPECT_EQ(zif_type_offs(nullptr, 0), 0);
+}
+
 TEST(TzrawCompiled, VersionFourReadsLikeTwo)
 {
 	std::string bytes = slurp(compiled("Test/Many"));
