@@ -132,16 +132,16 @@ inline int strpd_fast(strpd_card_t *c, unsigned kind, const char **sp)
 
 	switch (kind) {
 	case fmtprog::OP_Y4:
-		return __fixed_field(sp, 4, ymin, ymax, &c->y);
+		return fmtprog::take_4(sp, ymin, ymax, &c->y);
 	case fmtprog::OP_M2:
-		return __fixed_field(sp, 2, 0, 12, &c->m);
+		return fmtprog::take_2(sp, 0, 12, &c->m);
 	case fmtprog::OP_D2:
-		return __fixed_field(sp, 2, 0, 31, &c->d);
+		return fmtprog::take_2(sp, 0, 31, &c->d);
 	case fmtprog::OP_F:
 		/* the year, any character, the month, any character, the day */
-		if (__fixed_field(&p, 4, ymin, ymax, &y) < 0 || *p++ == '\0' ||
-		    __fixed_field(&p, 2, 0, 12, &m) < 0 || *p++ == '\0' ||
-		    __fixed_field(&p, 2, 0, 31, &d) < 0) {
+		if (fmtprog::take_4(&p, ymin, ymax, &y) < 0 || *p++ == '\0' ||
+		    fmtprog::take_2(&p, 0, 12, &m) < 0 || *p++ == '\0' ||
+		    fmtprog::take_2(&p, 0, 31, &d) < 0) {
 			return -1;
 		}
 		c->y = y;

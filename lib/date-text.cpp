@@ -712,7 +712,13 @@ dt_date_t dt_strpd(const char *str, const char *fmt, const char **ep)
 				/* a format that starts with a specifier is no name */
 				__trans_dfmt(&fmt);
 			}
-			if (strpd_fmt(&card, &sp, fmt, 1) == 0) {
+			if (strpd_fmt(&card, &sp, fmt, 1) != 0) {
+				/* nothing read */
+			} else if (card.c <= 0 && card.y > 0 && card.y <= kYearMax &&
+				   !(card.flags & (STRPD_BIZDA | STRPD_WK_GIVEN | STRPD_YD))) {
+				/* guess_dtyp's commonest case, inline */
+				res = ymd_date(card.y, card.m, card.d);
+			} else {
 				res = guess_dtyp(&card);
 			}
 		}
@@ -973,6 +979,11 @@ size_t textio::strfd(char *buf, size_t bsz, const char *fmt, dt_date_t d, bool p
 	} else if ((d = __prep_strfd(&card, d)) == 0U) {
 		buf[0] = '\0';
 		return 0;
+	}
+	if (p != nullptr && p->len != 0 && !(p->flags & fmtprog::PROG_CLOCK) && bsz > p->len &&
+	    (uint32_t)card.y <= 9999U && (uint32_t)(card.m | card.d) <= 99U) {
+		return fmtprog::print_fixed(p, buf, (uint32_t)card.y, (uint32_t)card.m, (uint32_t)card.d,
+					    0U, 0U, 0U);
 	}
 	strfd_ctx ctx = {&card, d};
 	if (p == nullptr) {

@@ -689,6 +689,12 @@ size_t textio::strfdt(char *buf, size_t bsz, const char *fmt, dt_dt_t dt, bool p
 		card.t.s = (int32_t)dt_t_sec(dt.t);
 		card.t.ns = (int32_t)dt_t_ns(dt.t);
 	}
+	if (p != nullptr && p->len != 0 && bsz > p->len && (d != 0U || !(p->flags & fmtprog::PROG_DATE)) &&
+	    (uint32_t)card.d.y <= 9999U && (uint32_t)(card.d.m | card.d.d | card.t.h | card.t.m | card.t.s) <= 99U) {
+		return fmtprog::print_fixed(p, buf, (uint32_t)card.d.y, (uint32_t)card.d.m,
+					    (uint32_t)card.d.d, (uint32_t)card.t.h, (uint32_t)card.t.m,
+					    (uint32_t)card.t.s);
+	}
 	strfdt_ctx ctx = {&card, d, dt.t};
 	if (p == nullptr) {
 		return __strf_walk(buf, bsz, fmt, &card.d, d, strfdt_field, &ctx);

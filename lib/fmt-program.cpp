@@ -48,26 +48,107 @@ op_kind kind_of(dt_spec_t s)
 	return OP_FIELD;
 }
 
+// Characters a fixed-width operation prints and reads; 0 for the others.
+unsigned width_of(op_kind k)
+{
+	switch (k) {
+	case OP_LIT:
+		return 1;
+	case OP_Y4:
+		return 4;
+	case OP_M2:
+	case OP_D2:
+	case OP_H2:
+	case OP_MIN2:
+	case OP_S2:
+		return 2;
+	case OP_T:
+		return 8;
+	case OP_F:
+		return 10;
+	default:
+		return 0;
+	}
+}
+
+// The digit pairs of a fixed-width operation of kind K at OFF in the
+// template, and its separators.
+void add_pairs(program *p, op_kind k, unsigned off)
+{
+	const auto add = [p](unsigned at, uint8_t val) {
+		p->pairs[p->npairs++] = pair{(uint8_t)at, val};
+	};
+	switch (k) {
+	case OP_F:
+		p->tpl[off + 4] = p->tpl[off + 7] = '-';
+		add(off + 5, PAIR_MON);
+		add(off + 8, PAIR_MDAY);
+		[[fallthrough]];
+	case OP_Y4:
+		add(off, PAIR_CENTURY);
+		add(off + 2, PAIR_YY);
+		break;
+	case OP_M2:
+		add(off, PAIR_MON);
+		break;
+	case OP_D2:
+		add(off, PAIR_MDAY);
+		break;
+	case OP_T:
+		p->tpl[off + 2] = p->tpl[off + 5] = ':';
+		add(off + 3, PAIR_MIN);
+		add(off + 6, PAIR_SEC);
+		[[fallthrough]];
+	case OP_H2:
+		add(off, PAIR_HOUR);
+		break;
+	case OP_MIN2:
+		add(off, PAIR_MIN);
+		break;
+	case OP_S2:
+		add(off, PAIR_SEC);
+		break;
+	default:
+		break;
+	}
+}
+
 // The tokens of FMT (at most kMaxFormat characters) cut as the walks cut
-// them.
+// them, and the fixed layout when there is one.
 void translate(const char *fmt, program *p)
 {
+	size_t len = 0;
+
 	p->n = 0;
 	p->flags = 0;
+	p->npairs = 0;
 	for (const char *f = fmt, *next; *f != '\0'; f = next) {
 		const dt_spec_t s = __tok_spec(f, &next);
 		const char lit = __tok_char(f, s);
 		op &o = p->ops[p->n++];
 
-		if (lit != '\0') {
-			o = op{0, OP_LIT, lit};
-			continue;
+		o = lit != '\0' ? op{0, OP_LIT, lit} : op{s, kind_of(s), '\0'};
+		const unsigned w = width_of(o.kind);
+		if (w == 0) {
+			p->flags |= PROG_OTHER;
+		} else if (o.kind != OP_LIT) {
+			p->flags |= o.kind >= OP_H2 ? PROG_CLOCK : PROG_DATE;
 		}
-		o = op{s, kind_of(s), '\0'};
 		if (dt_spec_kind(s) == DT_SPEC_EPOCH || dt_spec_kind(s) == DT_SPEC_EPOCH_NS) {
 			p->flags |= PROG_EPOCH;
 		}
+		if (len + w <= kMaxFixed) {
+			memset(p->tpl + len, o.kind == OP_LIT ? lit : '0', w);
+			add_pairs(p, o.kind, (unsigned)len);
+		}
+		len += w;
 	}
+	if (len > kMaxFixed || (p->flags & PROG_OTHER)) {
+		p->flags |= PROG_OTHER;
+		len = 0;
+	}
+	p->len = (uint8_t)len;
+	p->tpl[len] = '\0';
 }
 
 }  // namespace

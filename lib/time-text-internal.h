@@ -63,27 +63,27 @@ inline int strpt_fast(strpt_card_t *card, unsigned kind, const char **sp)
 
 	switch (kind) {
 	case fmtprog::OP_H2:
-		if (__fixed_field(sp, 2, 0, 23, &card->h) < 0) {
+		if (fmtprog::take_2(sp, 0, 23, &card->h) < 0) {
 			return -1;
 		}
 		card->flags |= STRPT_HOUR;
 		return 0;
 	case fmtprog::OP_MIN2:
-		if (__fixed_field(sp, 2, 0, 59, &card->m) < 0) {
+		if (fmtprog::take_2(sp, 0, 59, &card->m) < 0) {
 			return -1;
 		}
 		card->flags |= STRPT_MIN;
 		return 0;
 	case fmtprog::OP_S2:
-		if (__fixed_field(sp, 2, 0, 60, &card->s) < 0) {
+		if (fmtprog::take_2(sp, 0, 60, &card->s) < 0) {
 			return -1;
 		}
 		card->flags |= STRPT_SEC;
 		return 0;
 	case fmtprog::OP_T:
-		if (__fixed_field(&p, 2, 0, 23, &h) < 0 || *p++ != ':' ||
-		    __fixed_field(&p, 2, 0, 59, &m) < 0 || *p++ != ':' ||
-		    __fixed_field(&p, 2, 0, 60, &s) < 0) {
+		if (fmtprog::take_2(&p, 0, 23, &h) < 0 || *p++ != ':' ||
+		    fmtprog::take_2(&p, 0, 59, &m) < 0 || *p++ != ':' ||
+		    fmtprog::take_2(&p, 0, 60, &s) < 0) {
 			return -1;
 		}
 		card->h = h;

@@ -219,6 +219,11 @@ size_t textio::strft(char *buf, size_t bsz, const char *fmt, dt_time_t t, bool p
 	card.ns = (int32_t)dt_t_ns(t);
 	__trans_tfmt(&fmt);
 	const fmtprog::program *p = programs ? fmtprog::program_of(fmt) : nullptr;
+	if (p != nullptr && p->len != 0 && !(p->flags & fmtprog::PROG_DATE) && bsz > p->len &&
+	    (uint32_t)(card.h | card.m | card.s) <= 99U) {
+		return fmtprog::print_fixed(p, buf, 0U, 0U, 0U, (uint32_t)card.h, (uint32_t)card.m,
+					    (uint32_t)card.s);
+	}
 	if (p == nullptr) {
 		return __tok_print(buf, bsz, 0, fmt, [&card](dt_spec_t s, char *b, size_t room, bool *) {
 			return __strft_card(b, room, s, &card);
