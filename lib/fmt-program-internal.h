@@ -206,6 +206,29 @@ inline int take_4(const char **sp, int32_t lo, int32_t hi, int32_t *v)
 	return 0;
 }
 
+/* Copy N (1 to kMaxFixed + 1) bytes of SRC to DST in a few overlapping
+ * moves: short texts are the rule, and an inlined copy of variable size may
+ * become a string instruction whose start costs more than the text. */
+inline void copy_short(char *dst, const char *src, size_t n)
+{
+	if (n >= 16 && n <= 32) {
+		memcpy(dst, src, 16);
+		memcpy(dst + n - 16, src + n - 16, 16);
+	} else if (n >= 8 && n < 16) {
+		memcpy(dst, src, 8);
+		memcpy(dst + n - 8, src + n - 8, 8);
+	} else if (n >= 4 && n < 8) {
+		memcpy(dst, src, 4);
+		memcpy(dst + n - 4, src + n - 4, 4);
+	} else if (n < 4) {
+		for (size_t k = 0; k < n; k++) {
+			dst[k] = src[k];
+		}
+	} else {
+		memcpy(dst, src, n);
+	}
+}
+
 /* Print the fixed layout of P (P->len not 0) with its NUL into BUF, which
  * has room for both: the template, then each pair of digits from Y
  * (0-9999) and M, D, H, MI, S (0-99).  Returns P->len. */
@@ -214,7 +237,7 @@ inline size_t print_fixed(const program *p, char *buf, uint32_t y, uint32_t m, u
 {
 	const uint32_t v[] = {y / 100U, y % 100U, m, d, h, mi, s};
 
-	memcpy(buf, p->tpl, p->len + 1U);
+	copy_short(buf, p->tpl, p->len + 1U);
 	for (const pair *q = p->pairs, *end = q + p->npairs; q < end; q++) {
 		memcpy(buf + q->off, digit_pairs + 2U * v[q->val], 2);
 	}
