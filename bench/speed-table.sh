@@ -14,7 +14,8 @@
 #   zif_local_time/zif_utc_time (bench/tzraw_bench): against glibc's
 #     localtime_r/mktime, inside a zone's table and beyond it (its rule);
 #   reading with a format (bench/text-io_bench): against glibc's strptime
-#     (and timegm for datetimes);
+#     (and timegm for datetimes), and printing with the formats people write
+#     most against strftime;
 #   date conversions and additions (bench/date-core_bench): against the
 #     same work in std::chrono.
 #
@@ -275,6 +276,18 @@ ns = google_benchmark('textio')
 group('`dt_strpd` with "%F"', ns['BM_strpd_fmt'], [('glibc `strptime`', ns['BM_libc_strptime_date'])], show=nanos)
 group('`dt_strpdt` with "%FT%T"', ns['BM_strpdt_fmt'],
       [('glibc `strptime` and `timegm`', ns['BM_libc_strptime_timegm'])], show=nanos)
+# the formats people write, on the same 256 values (dates read and printed
+# as dates, the others as datetimes)
+for fmt, date in (('%Y-%m-%d', True), ('%d/%m/%Y', True), ('%d.%m.%Y %H:%M', False),
+                  ('%Y-%m-%d %H:%M:%S', False), ('%Y-%m-%dT%H:%M:%S', False),
+                  ('%b %d %H:%M:%S', False), ('%s', False)):
+    group(f'`{"dt_strpd" if date else "dt_strpdt"}` with "{fmt}"', ns[f'BM_strp_kalvo/{fmt}'],
+          [('glibc `strptime`' + ('' if date else ' and `timegm`'), ns[f'BM_strp_libc/{fmt}'])], show=nanos)
+for fmt, date in (('%Y-%m-%d', True), ('%d/%m/%Y', True), ('%d.%m.%Y %H:%M', False),
+                  ('%Y-%m-%d %H:%M:%S', False), ('%Y-%m-%dT%H:%M:%S', False),
+                  ('%b %d %H:%M:%S', False), ('%s', False), ('%a, %d %b %Y %T', False)):
+    group(f'`{"dt_strfd" if date else "dt_strfdt"}` with "{fmt}"', ns[f'BM_strf_kalvo/{fmt}'],
+          [('glibc `strftime`', ns[f'BM_strf_libc/{fmt}'])], show=nanos)
 
 ns = google_benchmark('datecore', per_item=True)
 for what, ours, theirs in (

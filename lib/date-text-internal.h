@@ -54,14 +54,11 @@ typedef int (*strpd_field_t)(void *card, const char *sp, dt_spec_t s, const char
  * FIELD followed by their suffixes.  0 with *SP and *FP where reading
  * stopped, or -1 on a mismatch or a failed field. */
 int __strpd_walk(void *card, const char **sp, const char **fp, strpd_field_t field);
-/* One field of the plain specifier "%" LETTER (Y, m, d or F) of its full
- * width at *SP: 0 with the field in CARD and *SP behind it, or -1 when the
- * general reader has to decide (nothing changed). */
-int __strpd_plain(strpd_card_t *card, char letter, const char **sp);
 /* Read the text at *SP with the format FMT (names already translated) into
- * CARD, which is zero: 0 with *SP where reading stopped, or -1.  PLAIN
- * tries the walk of plain formats first, which reads the same. */
-int __strpd_fmt(strpd_card_t *card, const char **sp, const char *fmt, int plain);
+ * CARD, which is zero: 0 with *SP where reading stopped, or -1.  PROGRAM
+ * reads through the format's program (fmt-program) first, which reads the
+ * same; 0 takes the general walk only. */
+int __strpd_fmt(strpd_card_t *card, const char **sp, const char *fmt, int program);
 /* The date a card describes; 0 when the year is not positive. */
 dt_date_t __guess_dtyp(const strpd_card_t *card);
 
@@ -110,5 +107,147 @@ namespace kalvo {
 dt_date_t prep_strfd_fixed(strpd_card_t *card, dt_date_t d);
 
 }  // namespace kalvo
+
+#ifdef __cplusplus
+#include <string.h>
+
+#include <kalvo/date-core.h>
+#include <kalvo/dt-locale.h>
+#include "calendar-kernel.h"
+#include "fmt-program-internal.h"
+#include "token-internal.h"
+
+namespace textio {
+
+/* What a fast field printer returns when the general printer has to print
+ * the field. */
+constexpr size_t kGeneral = (size_t)-1;
+
+/* One token of specifier S at *P as the general walk reads it: a roman
+ * field by __strpd_rom, any other by FIELD and its suffixes.  0 with *P
+ * behind it, or -1. */
+int strpd_token(void *card, const char **p, dt_spec_t s, strpd_field_t field);
+
+/* The date field of program operation KIND at full width at *SP into C,
+ * as the general reader reads it: 0 with *SP behind it, or -1 (nothing
+ * changed) when the general reader has to decide or KIND is no date
+ * field. */
+inline int strpd_fast(strpd_card_t *c, unsigned kind, const char **sp)
+{
+	constexpr int32_t ymin = cal::kDaisyYearMin, ymax = (int32_t)cal::kYearMax;
+	const char *p = *sp;
+	int32_t y, m, d;
+
+	switch (kind) {
+	case fmtprog::OP_Y4:
+		return fmtprog::take_4(sp, ymin, ymax, &c->y);
+	case fmtprog::OP_M2:
+		return fmtprog::take_2(sp, 0, 12, &c->m);
+	case fmtprog::OP_D2:
+		return fmtprog::take_2(sp, 0, 31, &c->d);
+	case fmtprog::OP_F:
+		/* the year, any character, the month, any character, the day */
+		if (fmtprog::take_4(&p, ymin, ymax, &y) < 0 || *p++ == '\0' ||
+		    fmtprog::take_2(&p, 0, 12, &m) < 0 || *p++ == '\0' ||
+		    fmtprog::take_2(&p, 0, 31, &d) < 0) {
+			return -1;
+		}
+		c->y = y;
+		c->m = m;
+		c->d = d;
+		*sp = p;
+		return 0;
+	default:
+		return -1;
+	}
+}
+
+/* One token of specifier S as the general walk prints it into B of ROOM
+ * bytes: a roman field by __strfd_rom, any other by FIELD and its suffix,
+ * cut (and *FULL set) as __put_field cuts. */
+size_t strf_token(char *b, size_t room, bool *full, dt_spec_t s, strpd_card_t *card,
+		  dt_date_t d, strf_field_t field, void *ctx);
+
+/* Slot I of a name table (the long one for a "%B" or "%A" token S) when it
+ * fits in ROOM. */
+inline size_t strf_name(char *b, size_t room, dt_spec_t s, int32_t i,
+			const char *const *abbr_tbl, size_t nabbr,
+			const char *const *long_tbl, size_t nlong)
+{
+	const bool lng = dt_spec_abbr(s) == DT_SPEC_ABBR_LONG;
+	const char *const *tbl = lng ? long_tbl : abbr_tbl;
+	const char *name = i > 0 && (size_t)i < (lng ? nlong : nabbr) ? tbl[i] : NULL;
+
+	if (name == NULL) {
+		return kGeneral;
+	}
+	const size_t len = strlen(name);
+	if (len > room) {
+		return kGeneral;
+	}
+	memcpy(b, name, len);
+	return len;
+}
+
+/* Two digits of V into B of ROOM bytes, when V has two and they fit. */
+inline size_t strf_2(char *b, size_t room, int32_t v)
+{
+	if (room < 2 || (uint32_t)v > 99U) {
+		return kGeneral;
+	}
+	fmtprog::put_2digits(b, (uint32_t)v);
+	return 2;
+}
+
+/* The date field of program operation O of the ymd date D (non-zero, as
+ * __prep_strfd returns it) and its card C, as the general printer prints
+ * it into B of ROOM bytes: the characters written, or kGeneral when the
+ * general printer has to (a value of another width, too little room, an
+ * operation that is no date field). */
+inline size_t strfd_fast(const fmtprog::op *o, char *b, size_t room, const strpd_card_t *c,
+			 dt_date_t d)
+{
+	switch (o->kind) {
+	case fmtprog::OP_Y4:
+		if (room < 4 || (uint32_t)c->y > 9999U) {
+			return kGeneral;
+		}
+		fmtprog::put_4digits(b, (uint32_t)c->y);
+		return 4;
+	case fmtprog::OP_M2:
+		return strf_2(b, room, c->m);
+	case fmtprog::OP_D2:
+		return strf_2(b, room, c->d);
+	case fmtprog::OP_F:
+		if (room < 10 || (uint32_t)c->y > 9999U || (uint32_t)c->m > 99U ||
+		    (uint32_t)c->d > 99U) {
+			return kGeneral;
+		}
+		fmtprog::put_4digits(b, (uint32_t)c->y);
+		b[4] = '-';
+		fmtprog::put_2digits(b + 5, (uint32_t)c->m);
+		b[7] = '-';
+		fmtprog::put_2digits(b + 8, (uint32_t)c->d);
+		return 10;
+	case fmtprog::OP_MON_NAME:
+		if (c->m > 12) {
+			return kGeneral;
+		}
+		return strf_name(b, room, o->spec, c->m, kvf_abbr_mon, kvt_nabbr_mon, kvf_long_mon,
+				 kvt_nlong_mon);
+	case fmtprog::OP_WDAY_NAME:
+		return strf_name(b, room, o->spec, (int32_t)dt_get_wday(d), kvf_abbr_wday,
+				 kvt_nabbr_wday, kvf_long_wday, kvt_nlong_wday);
+	default:
+		return kGeneral;
+	}
+}
+
+/* dt_strfd, through the formats' programs when PROGRAMS, else through the
+ * general walk only; the two print the same. */
+size_t strfd(char *buf, size_t bsz, const char *fmt, dt_date_t d, bool programs);
+
+}  // namespace textio
+#endif
 
 #endif

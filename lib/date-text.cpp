@@ -15,6 +15,7 @@
 #include "calendar-kernel.h"
 #include "strops-internal.h"
 #include "token-internal.h"
+#include "fmt-program-internal.h"
 
 const char ymd_dflt[] = "%F";
 const char ymcw_dflt[] = "%Y-%m-%c-%w";
@@ -512,21 +513,25 @@ void __strpd_suffix(strpd_card_t *card, const char *field, const char **sp, dt_s
 	}
 }
 
-int __strpd_walk(void *card, const char **sp, const char **fp, strpd_field_t field)
+int textio::strpd_token(void *card, const char **p, dt_spec_t s, strpd_field_t field)
 {
 	strpd_card_t *dc = static_cast<strpd_card_t *>(card);
+	const char *start = *p;
 
+	if (dt_spec_rom(s)) {
+		return __strpd_rom(dc, start, s, p);
+	}
+	if (field(card, start, s, p) < 0) {
+		return -1;
+	}
+	__strpd_suffix(dc, start, p, s);
+	return 0;
+}
+
+int __strpd_walk(void *card, const char **sp, const char **fp, strpd_field_t field)
+{
 	return __tok_walk(sp, fp, [&](dt_spec_t s, const char **p) {
-		const char *start = *p;
-
-		if (dt_spec_rom(s)) {
-			return __strpd_rom(dc, start, s, p);
-		}
-		if (field(card, start, s, p) < 0) {
-			return -1;
-		}
-		__strpd_suffix(dc, start, p, s);
-		return 0;
+		return textio::strpd_token(card, p, s, field);
 	});
 }
 
@@ -620,39 +625,14 @@ int __strpd_std(strpd_card_t *c, const char *str, const char **ep)
 
 namespace {
 
-inline int strpd_plain(strpd_card_t *c, char letter, const char **sp)
+inline int strpd_fmt(strpd_card_t *card, const char **sp, const char *fmt, int program)
 {
-	const char *p = *sp;
-	int32_t y, m, d;
+	const fmtprog::program *p = program ? fmtprog::program_of(fmt) : nullptr;
 
-	switch (letter) {
-	case 'Y':
-		return __fixed_field(sp, 4, kYearMin, kYearMax, &c->y);
-	case 'm':
-		return __fixed_field(sp, 2, 0, 12, &c->m);
-	case 'd':
-		return __fixed_field(sp, 2, 0, 31, &c->d);
-	case 'F':
-		/* the year, any character, the month, any character, the day */
-		if (__fixed_field(&p, 4, kYearMin, kYearMax, &y) < 0 || *p++ == '\0' ||
-		    __fixed_field(&p, 2, 0, 12, &m) < 0 || *p++ == '\0' ||
-		    __fixed_field(&p, 2, 0, 31, &d) < 0) {
-			return -1;
-		}
-		c->y = y;
-		c->m = m;
-		c->d = d;
-		*sp = p;
-		return 0;
-	default:
-		return -1;
-	}
-}
-
-inline int strpd_fmt(strpd_card_t *card, const char **sp, const char *fmt, int plain)
-{
-	if (plain && __tok_walk_plain(sp, fmt, [card](char letter, const char **p) {
-		    return strpd_plain(card, letter, p);
+	if (p != nullptr && fmtprog::run_read(p, sp, [card](const fmtprog::op *o, const char **q) {
+		    return o->kind <= fmtprog::OP_FIELD || textio::strpd_fast(card, o->kind, q) < 0
+				   ? textio::strpd_token(card, q, o->spec, strpd_field)
+				   : 0;
 	    }) == 0) {
 		return 0;
 	}
@@ -701,14 +681,9 @@ inline dt_date_t guess_dtyp(const strpd_card_t *c)
 
 }  // namespace
 
-int __strpd_plain(strpd_card_t *c, char letter, const char **sp)
+int __strpd_fmt(strpd_card_t *card, const char **sp, const char *fmt, int program)
 {
-	return strpd_plain(c, letter, sp);
-}
-
-int __strpd_fmt(strpd_card_t *card, const char **sp, const char *fmt, int plain)
-{
-	return strpd_fmt(card, sp, fmt, plain);
+	return strpd_fmt(card, sp, fmt, program);
 }
 
 dt_date_t __guess_dtyp(const strpd_card_t *c)
@@ -737,7 +712,13 @@ dt_date_t dt_strpd(const char *str, const char *fmt, const char **ep)
 				/* a format that starts with a specifier is no name */
 				__trans_dfmt(&fmt);
 			}
-			if (strpd_fmt(&card, &sp, fmt, 1) == 0) {
+			if (strpd_fmt(&card, &sp, fmt, 1) != 0) {
+				/* nothing read */
+			} else if (card.c <= 0 && card.y > 0 && card.y <= kYearMax &&
+				   !(card.flags & (STRPD_BIZDA | STRPD_WK_GIVEN | STRPD_YD))) {
+				/* guess_dtyp's commonest case, inline */
+				res = ymd_date(card.y, card.m, card.d);
+			} else {
 				res = guess_dtyp(&card);
 			}
 		}
@@ -939,25 +920,31 @@ size_t __strfd_suffix(char *buf, size_t bsz, size_t len, dt_spec_t s, const strp
 	return 0;
 }
 
+size_t textio::strf_token(char *b, size_t room, bool *full, dt_spec_t s, strpd_card_t *card,
+			  dt_date_t d, strf_field_t field, void *ctx)
+{
+	if (dt_spec_rom(s)) {
+		return __put_field(b, room, false, full, [&](char *fb, size_t n) {
+			return __strfd_rom(fb, n, s, card, d);
+		});
+	}
+	/* a number followed by an ordinal suffix is not padded */
+	const dt_spec_t fs = dt_spec_ord(s) ? dt_spec_set_pad(s, DT_SPEC_PAD_NONE) : s;
+	return __put_field(b, room, dt_spec_kind(s) == DT_SPEC_STD, full, [&](char *fb, size_t n) {
+		const size_t len = field(fb, n, fs, ctx);
+		return len + __strfd_suffix(fb + len, n - len, len, s, card);
+	});
+}
+
 size_t __strf_walk(char *buf, size_t bsz, const char *fmt, strpd_card_t *card, dt_date_t d,
 		   strf_field_t field, void *ctx)
 {
 	return __tok_print(buf, bsz, 0, fmt, [&](dt_spec_t s, char *b, size_t room, bool *full) {
-		if (dt_spec_rom(s)) {
-			return __put_field(b, room, false, full, [&](char *fb, size_t n) {
-				return __strfd_rom(fb, n, s, card, d);
-			});
-		}
-		/* a number followed by an ordinal suffix is not padded */
-		const dt_spec_t fs = dt_spec_ord(s) ? dt_spec_set_pad(s, DT_SPEC_PAD_NONE) : s;
-		return __put_field(b, room, dt_spec_kind(s) == DT_SPEC_STD, full, [&](char *fb, size_t n) {
-			const size_t len = field(fb, n, fs, ctx);
-			return len + __strfd_suffix(fb + len, n - len, len, s, card);
-		});
+		return textio::strf_token(b, room, full, s, card, d, field, ctx);
 	});
 }
 
-size_t dt_strfd(char *buf, size_t bsz, const char *fmt, dt_date_t d)
+size_t textio::strfd(char *buf, size_t bsz, const char *fmt, dt_date_t d, bool programs)
 {
 	strpd_card_t card{};
 
@@ -980,11 +967,39 @@ size_t dt_strfd(char *buf, size_t bsz, const char *fmt, dt_date_t d)
 		}
 		fmt = typ <= DT_BIZSI ? print_dflt[typ] : nullptr;
 	}
-	if (fmt == nullptr || (d = __prep_strfd(&card, d)) == 0U) {
+	if (fmt == nullptr) {
 		buf[0] = '\0';
 		return 0;
 	}
+	const fmtprog::program *p = programs ? fmtprog::program_of(fmt) : nullptr;
+	if (p != nullptr && dt_date_typ(d) == DT_YMD && dt_ymd_y(dt_date_payload(d)) != 0U) {
+		/* what __prep_strfd makes of a ymd date with a year */
+		const dt_ymd_t x0 = dt_date_payload(d);
+		const dt_ymd_t x = dt_ymd_d(x0) > 28U ? __ymd_fixup(x0) : x0;
+		card.y = (int32_t)dt_ymd_y(x);
+		card.m = (int32_t)dt_ymd_m(x);
+		card.d = (int32_t)dt_ymd_d(x);
+		d = dt_make_date(DT_YMD, x);
+	} else if ((d = __prep_strfd(&card, d)) == 0U) {
+		buf[0] = '\0';
+		return 0;
+	}
+	if (p != nullptr && p->len != 0 && !(p->flags & fmtprog::PROG_CLOCK) && bsz > p->len &&
+	    (uint32_t)card.y <= 9999U && (uint32_t)(card.m | card.d) <= 99U) {
+		return fmtprog::print_fixed(p, buf, (uint32_t)card.y, (uint32_t)card.m, (uint32_t)card.d,
+					    0U, 0U, 0U);
+	}
 	strfd_ctx ctx = {&card, d};
-	return __strf_walk(buf, bsz, fmt, &card, d, strfd_field, &ctx);
+	if (p == nullptr) {
+		return __strf_walk(buf, bsz, fmt, &card, d, strfd_field, &ctx);
+	}
+	return fmtprog::run_print(p, buf, bsz, [&](const fmtprog::op *o, char *b, size_t room, bool *full) {
+		const size_t n = o->kind <= fmtprog::OP_FIELD ? kGeneral : strfd_fast(o, b, room, &card, d);
+		return n != kGeneral ? n : strf_token(b, room, full, o->spec, &card, d, strfd_field, &ctx);
+	});
 }
 
+size_t dt_strfd(char *buf, size_t bsz, const char *fmt, dt_date_t d)
+{
+	return textio::strfd(buf, bsz, fmt, d, true);
+}

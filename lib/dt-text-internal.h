@@ -22,8 +22,9 @@ typedef struct {
 int __strpdt_card(strpdt_card_t *card, const char *sp, dt_spec_t s, const char **ep);
 /* Read the text at *SP with the whole format FMT (names already
  * translated) into CARD, which is zero: 0 with *SP behind what was read, or
- * -1.  PLAIN tries the walk of plain formats first, which reads the same. */
-int __strpdt_fmt(strpdt_card_t *card, const char **sp, const char *fmt, int plain);
+ * -1.  PROGRAM reads through the format's program (fmt-program) first,
+ * which reads the same; 0 takes the general walk only. */
+int __strpdt_fmt(strpdt_card_t *card, const char **sp, const char *fmt, int program);
 /* Print one field of specifier S from CARD, the date word D (0 for a bare
  * time) and the time word T; returns the characters written. */
 size_t __strfdt_card(char *buf, size_t bsz, dt_spec_t s, strpdt_card_t *card, dt_date_t d,
@@ -36,5 +37,15 @@ size_t __strfdt_card(char *buf, size_t bsz, dt_spec_t s, strpdt_card_t *card, dt
 size_t __strfdt_ymd_std(char *buf, size_t bsz, const char *fmt, dt_dt_t dt);
 
 DT_END_DECLS
+
+#ifdef __cplusplus
+namespace textio {
+
+/* dt_strfdt, through the formats' programs when PROGRAMS, else through the
+ * general walk only; the two print the same. */
+size_t strfdt(char *buf, size_t bsz, const char *fmt, dt_dt_t dt, bool programs);
+
+}  // namespace textio
+#endif
 
 #endif

@@ -10,6 +10,7 @@
 #include "date-core-internal.h"
 #include "strops-internal.h"
 #include "token-internal.h"
+#include "fmt-program-internal.h"
 
 const char ymdhms_dflt[] = "%FT%T";
 const char ymcwhms_dflt[] = "%Y-%m-%c-%wT%T";
@@ -469,11 +470,15 @@ int __strpdt_card(strpdt_card_t *card, const char *sp, dt_spec_t s, const char *
 	}
 }
 
-int __strpdt_fmt(strpdt_card_t *card, const char **sp, const char *fmt, int plain)
+int __strpdt_fmt(strpdt_card_t *card, const char **sp, const char *fmt, int program)
 {
-	if (plain && __tok_walk_plain(sp, fmt, [card](char letter, const char **p) {
-		    return __strpt_plain(&card->t, letter, p) == 0 ? 0
-								    : __strpd_plain(&card->d, letter, p);
+	const fmtprog::program *p = program ? fmtprog::program_of(fmt) : nullptr;
+
+	if (p != nullptr && fmtprog::run_read(p, sp, [card](const fmtprog::op *o, const char **q) {
+		    return o->kind > fmtprog::OP_FIELD && (textio::strpd_fast(&card->d, o->kind, q) == 0 ||
+							    textio::strpt_fast(&card->t, o->kind, q) == 0)
+				   ? 0
+				   : textio::strpd_token(card, q, o->spec, strpdt_field);
 	    }) == 0) {
 		return 0;
 	}
@@ -598,7 +603,7 @@ size_t __strfdt_ymd_std(char *buf, size_t bsz, const char *fmt, dt_dt_t dt)
 	return len;
 }
 
-size_t dt_strfdt(char *buf, size_t bsz, const char *fmt, dt_dt_t dt)
+size_t textio::strfdt(char *buf, size_t bsz, const char *fmt, dt_dt_t dt, bool programs)
 {
 	strpdt_card_t card{};
 
@@ -628,38 +633,57 @@ size_t dt_strfdt(char *buf, size_t bsz, const char *fmt, dt_dt_t dt)
 		}
 		fmt = default_fmt(dt);
 	}
-	if (dt_dt_has_date(dt)) {
-		dt = dt_fixup(dt);
-		if (dt_dt_has_time(dt) && dt_t_hour(dt.t) == 24 && !prints_hour24(fmt ? fmt : "")) {
-			dt = dt_milfup(dt);
-		}
-	}
-	const int32_t zoff = (int32_t)dt_dt_zdiff(dt) * 900;
-	card.zone_off = dt_dt_zdiff_neg(dt) ? -zoff : zoff;
-	if (typ == DT_SEXY) {
-		card.sexy = dt_dt_sexy(dt);
-	} else if (strchr(fmt ? fmt : "", 's') == nullptr) {
-		/* no "%s" can be in the format */
-	} else if (dt_dt_has_date(dt)) {
-		card.sexy = dt_to_unix_epoch(dt);
-	} else if (dt_dt_bare_time(dt)) {
-		card.sexy = dt_t_hour(dt.t) * 3600 + dt_t_min(dt.t) * 60 + dt_t_sec(dt.t);
-	}
-	if (typ == DT_YMDHMS || typ == DT_SEXY || (typ >= DT_JDN && typ <= DT_MDN)) {
-		/* on their calendar day, which every day number and second count
-		   of the years 1-4095 has */
-		dt = dt_dtconv(DT_YMD, dt);
-		typ = dt_dt_typ(dt);
-	}
+	const fmtprog::program *p = programs && fmt != nullptr ? fmtprog::program_of(fmt) : nullptr;
 	dt_date_t d = 0U;
-	if (dt_dt_has_date(dt)) {
-		// fixed up above (dt_fixup), or made by a conversion, which gives
-		// fixed-up dates
-		d = kalvo::prep_strfd_fixed(&card.d, dt.d & ~dt_flag_bits);
-	}
-	if (fmt == nullptr || (d == 0U && !dt_dt_bare_time(dt))) {
-		buf[0] = '\0';
-		return 0;
+	if (p != nullptr && typ == DT_YMD && dt_ymd_y(dt_date_payload(dt.d)) != 0U &&
+	    !(dt_dt_has_time(dt) && dt_t_hour(dt.t) == 24U)) {
+		/* what the steps below make of a ymd date with a year, without
+		   an hour 24 to carry into the next day */
+		const dt_ymd_t x0 = dt_date_payload(dt.d);
+		const dt_ymd_t x = dt_ymd_d(x0) > 28U ? __ymd_fixup(x0) : x0;
+		dt.d = dt_date_set_payload(dt.d, x);
+		if (p->flags & fmtprog::PROG_EPOCH) {
+			card.sexy = dt_to_unix_epoch(dt);
+		}
+		card.d.y = (int32_t)dt_ymd_y(x);
+		card.d.m = (int32_t)dt_ymd_m(x);
+		card.d.d = (int32_t)dt_ymd_d(x);
+		d = dt_make_date(DT_YMD, x);
+		const int32_t zoff = (int32_t)dt_dt_zdiff(dt) * 900;
+		card.zone_off = dt_dt_zdiff_neg(dt) ? -zoff : zoff;
+	} else {
+		if (dt_dt_has_date(dt)) {
+			dt = dt_fixup(dt);
+			if (dt_dt_has_time(dt) && dt_t_hour(dt.t) == 24 && !prints_hour24(fmt ? fmt : "")) {
+				dt = dt_milfup(dt);
+			}
+		}
+		const int32_t zoff = (int32_t)dt_dt_zdiff(dt) * 900;
+		card.zone_off = dt_dt_zdiff_neg(dt) ? -zoff : zoff;
+		if (typ == DT_SEXY) {
+			card.sexy = dt_dt_sexy(dt);
+		} else if (strchr(fmt ? fmt : "", 's') == nullptr) {
+			/* no "%s" can be in the format */
+		} else if (dt_dt_has_date(dt)) {
+			card.sexy = dt_to_unix_epoch(dt);
+		} else if (dt_dt_bare_time(dt)) {
+			card.sexy = dt_t_hour(dt.t) * 3600 + dt_t_min(dt.t) * 60 + dt_t_sec(dt.t);
+		}
+		if (typ == DT_YMDHMS || typ == DT_SEXY || (typ >= DT_JDN && typ <= DT_MDN)) {
+			/* on their calendar day, which every day number and second
+			   count of the years 1-4095 has */
+			dt = dt_dtconv(DT_YMD, dt);
+			typ = dt_dt_typ(dt);
+		}
+		if (dt_dt_has_date(dt)) {
+			// fixed up above (dt_fixup), or made by a conversion, which
+			// gives fixed-up dates
+			d = kalvo::prep_strfd_fixed(&card.d, dt.d & ~dt_flag_bits);
+		}
+		if (fmt == nullptr || (d == 0U && !dt_dt_bare_time(dt))) {
+			buf[0] = '\0';
+			return 0;
+		}
 	}
 	if (dt_dt_has_time(dt)) {
 		card.t.h = (int32_t)dt_t_hour(dt.t);
@@ -667,6 +691,41 @@ size_t dt_strfdt(char *buf, size_t bsz, const char *fmt, dt_dt_t dt)
 		card.t.s = (int32_t)dt_t_sec(dt.t);
 		card.t.ns = (int32_t)dt_t_ns(dt.t);
 	}
+	if (p != nullptr && p->len != 0 && bsz > p->len && (d != 0U || !(p->flags & fmtprog::PROG_DATE)) &&
+	    (uint32_t)card.d.y <= 9999U && (uint32_t)(card.d.m | card.d.d | card.t.h | card.t.m | card.t.s) <= 99U) {
+		return fmtprog::print_fixed(p, buf, (uint32_t)card.d.y, (uint32_t)card.d.m,
+					    (uint32_t)card.d.d, (uint32_t)card.t.h, (uint32_t)card.t.m,
+					    (uint32_t)card.t.s);
+	}
 	strfdt_ctx ctx = {&card, d, dt.t};
-	return __strf_walk(buf, bsz, fmt, &card.d, d, strfdt_field, &ctx);
+	if (p == nullptr) {
+		return __strf_walk(buf, bsz, fmt, &card.d, d, strfdt_field, &ctx);
+	}
+	return fmtprog::run_print(p, buf, bsz, [&](const fmtprog::op *o, char *b, size_t room, bool *full) {
+		size_t n = kGeneral;
+		switch (o->kind) {
+		case fmtprog::OP_LIT:
+		case fmtprog::OP_FIELD:
+			break;
+		case fmtprog::OP_H2:
+		case fmtprog::OP_MIN2:
+		case fmtprog::OP_S2:
+		case fmtprog::OP_T:
+			n = strft_fast(o, b, room, &card.t);
+			break;
+		case fmtprog::OP_EPOCH:
+			/* the longest count, "-9223372036854775808", fits */
+			n = room >= 20 ? __strf_int(b, room, card.sexy) : kGeneral;
+			break;
+		default:
+			n = d != 0U ? strfd_fast(o, b, room, &card.d, d) : kGeneral;
+			break;
+		}
+		return n != kGeneral ? n : strf_token(b, room, full, o->spec, &card.d, d, strfdt_field, &ctx);
+	});
+}
+
+size_t dt_strfdt(char *buf, size_t bsz, const char *fmt, dt_dt_t dt)
+{
+	return textio::strfdt(buf, bsz, fmt, dt, true);
 }

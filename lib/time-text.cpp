@@ -6,6 +6,7 @@
 
 #include "strops-internal.h"
 #include "token-internal.h"
+#include "fmt-program-internal.h"
 
 const char hms_dflt[] = "%H:%M:%S";
 
@@ -21,16 +22,6 @@ int read_field(strpt_card_t *c, int32_t *v, uint8_t flag, const char **sp,
 		return -1;
 	}
 	*v = x;
-	c->flags |= flag;
-	return 0;
-}
-
-// A two-digit field 0-HI into *V, marked given.
-int fixed_field(strpt_card_t *c, int32_t *v, uint8_t flag, const char **sp, int32_t hi)
-{
-	if (__fixed_field(sp, 2, 0, hi, v) < 0) {
-		return -1;
-	}
 	c->flags |= flag;
 	return 0;
 }
@@ -134,35 +125,6 @@ int __strpt_card(strpt_card_t *card, const char *sp, dt_spec_t s, const char **e
 	return rc;
 }
 
-int __strpt_plain(strpt_card_t *card, char letter, const char **sp)
-{
-	const char *p = *sp;
-	int32_t h, m, s;
-
-	switch (letter) {
-	case 'H':
-		return fixed_field(card, &card->h, STRPT_HOUR, sp, 23);
-	case 'M':
-		return fixed_field(card, &card->m, STRPT_MIN, sp, 59);
-	case 'S':
-		return fixed_field(card, &card->s, STRPT_SEC, sp, 60);
-	case 'T':
-		if (__fixed_field(&p, 2, 0, 23, &h) < 0 || *p++ != ':' ||
-		    __fixed_field(&p, 2, 0, 59, &m) < 0 || *p++ != ':' ||
-		    __fixed_field(&p, 2, 0, 60, &s) < 0) {
-			return -1;
-		}
-		card->h = h;
-		card->m = m;
-		card->s = s;
-		card->flags |= STRPT_HOUR | STRPT_MIN | STRPT_SEC;
-		*sp = p;
-		return 0;
-	default:
-		return -1;
-	}
-}
-
 size_t __strft_card(char *buf, size_t bsz, dt_spec_t s, const strpt_card_t *card)
 {
 	switch (dt_spec_kind(s)) {
@@ -211,10 +173,14 @@ dt_time_t __guess_ttyp(const strpt_card_t *card)
 			 (uint32_t)card->ns);
 }
 
-int __strpt_fmt(strpt_card_t *card, const char **sp, const char *fmt, int plain)
+int __strpt_fmt(strpt_card_t *card, const char **sp, const char *fmt, int program)
 {
-	if (plain && __tok_walk_plain(sp, fmt, [card](char letter, const char **p) {
-		    return __strpt_plain(card, letter, p);
+	const fmtprog::program *p = program ? fmtprog::program_of(fmt) : nullptr;
+
+	if (p != nullptr && fmtprog::run_read(p, sp, [card](const fmtprog::op *o, const char **q) {
+		    return o->kind > fmtprog::OP_FIELD && textio::strpt_fast(card, o->kind, q) == 0
+				   ? 0
+				   : __strpt_card(card, *q, o->spec, q);
 	    }) == 0) {
 		return 0;
 	}
@@ -240,7 +206,7 @@ dt_time_t dt_strpt(const char *str, const char *fmt, const char **ep)
 	return res;
 }
 
-size_t dt_strft(char *buf, size_t bsz, const char *fmt, dt_time_t t)
+size_t textio::strft(char *buf, size_t bsz, const char *fmt, dt_time_t t, bool programs)
 {
 	strpt_card_t card{};
 
@@ -252,8 +218,24 @@ size_t dt_strft(char *buf, size_t bsz, const char *fmt, dt_time_t t)
 	card.s = (int32_t)dt_t_sec(t);
 	card.ns = (int32_t)dt_t_ns(t);
 	__trans_tfmt(&fmt);
-	return __tok_print(buf, bsz, 0, fmt, [&card](dt_spec_t s, char *b, size_t room, bool *) {
-		return __strft_card(b, room, s, &card);
+	const fmtprog::program *p = programs ? fmtprog::program_of(fmt) : nullptr;
+	if (p != nullptr && p->len != 0 && !(p->flags & fmtprog::PROG_DATE) && bsz > p->len &&
+	    (uint32_t)(card.h | card.m | card.s) <= 99U) {
+		return fmtprog::print_fixed(p, buf, 0U, 0U, 0U, (uint32_t)card.h, (uint32_t)card.m,
+					    (uint32_t)card.s);
+	}
+	if (p == nullptr) {
+		return __tok_print(buf, bsz, 0, fmt, [&card](dt_spec_t s, char *b, size_t room, bool *) {
+			return __strft_card(b, room, s, &card);
+		});
+	}
+	return fmtprog::run_print(p, buf, bsz, [&card](const fmtprog::op *o, char *b, size_t room, bool *) {
+		const size_t n = o->kind <= fmtprog::OP_FIELD ? (size_t)-1 : strft_fast(o, b, room, &card);
+		return n != (size_t)-1 ? n : __strft_card(b, room, o->spec, &card);
 	});
 }
 
+size_t dt_strft(char *buf, size_t bsz, const char *fmt, dt_time_t t)
+{
+	return textio::strft(buf, bsz, fmt, t, true);
+}

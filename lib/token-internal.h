@@ -64,39 +64,6 @@ inline int __tok_walk(const char **sp, const char **fp, F field)
 	return 0;
 }
 
-/* The walk of __tok_walk for the common formats: literal characters and
- * plain specifiers "%" LETTER (no modifier, no suffix).  PLAIN(LETTER, SP)
- * reads one field exactly as the general reader would, or returns -1 when
- * it cannot tell (a character that is no letter it knows, text not of the
- * field's full width, a value out of range).  0 with *SP behind the text
- * when the whole format matched; -1 sends the caller to the general walk,
- * from the start and with a fresh card. */
-template <typename F>
-inline int __tok_walk_plain(const char **sp, const char *fmt, F plain)
-{
-	const char *s = *sp;
-
-	for (const char *f = fmt; *f != '\0';) {
-		if (*f != '%') {
-			if (*s != *f) {
-				return -1;
-			}
-			s++;
-			f++;
-			continue;
-		}
-		const char c = f[1];
-		/* a following "t", "b" or "B" may be a suffix ("th", business
-		 * days); PLAIN knows no modifier and no "%s" (of "%s%N") */
-		if (c == '\0' || f[2] == 't' || f[2] == 'b' || f[2] == 'B' || plain(c, &s) < 0) {
-			return -1;
-		}
-		f += 2;
-	}
-	*sp = s;
-	return 0;
-}
-
 /* The N (1-4) decimal digits at P as a number; -1 unless all N are
  * digits. */
 static inline int32_t __fixed_digits(const char *p, unsigned n)
