@@ -38,6 +38,8 @@ struct run {
 	bool quiet = false;
 	bool next = false;
 	bool nearest = false;
+	// the rules, prepared once they are all read
+	snapto_plan plan{};
 	int status = 0;
 	// 2 once a value of the stream could not be printed
 	int lost = 0;
@@ -85,7 +87,7 @@ dt_dt_t wall_clock(const run &r, dt_dt_t v)
 // V rounded by every rule, in its own wall clock.
 dt_dt_t round_rules(const run &r, dt_dt_t v)
 {
-	return snapto_round(v, r.st.durs, r.st.ndurs, r.next, r.nearest);
+	return snapto_round_plan(v, r.plan);
 }
 
 // A value read (its text TEXT of LEN bytes) whose rounded value cannot be
@@ -680,6 +682,7 @@ int main(int argc, char *argv[])
 		error("Error: no durations given");
 		snapto_print_help(&r.args);
 	} else {
+		r.plan = snapto_prepare(r.st.durs, r.st.ndurs, r.next, r.nearest);
 		status = date != nullptr ? round_single(r, date) : round_stream(r);
 	}
 	clean_up(r);
