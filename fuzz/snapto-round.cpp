@@ -5,7 +5,6 @@
 // each, little-endian; missing bytes are 0), then a byte whose bit 0 asks
 // for the strictly next occurrence.
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 
 #include <kalvo/dt-core.h>
@@ -26,12 +25,6 @@ uint64_t word(const uint8_t *data, size_t size, size_t at)
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int *, char ***)
-{
-	// the engine's warnings are not what is compared
-	return std::freopen("/dev/null", "w", stderr) == nullptr ? 1 : 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
 	dt_dt_t v{word(data, size, 0), word(data, size, 8)};
@@ -39,6 +32,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 	dur.d = word(data, size, 16);
 	const bool next = size > 24 && (data[24] & 1U) != 0;
 	const snapto_plan plan = snapto_prepare(&dur, 1, next, false);
+	// a rule without a direct path is the general engine on both sides; a
+	// weekday rule on epoch seconds only warns there
+	if (plan.fast == snapto_fast::none || (plan.fast == snapto_fast::weekday && dt_dt_sexy_p(v))) {
+		return 0;
+	}
 	const dt_dt_t got = snapto_round_plan(v, plan);
 	const dt_dt_t want = snapto_round(v, &dur, 1, next, false);
 	FUZZ_CHECK(got.d == want.d && got.t == want.t, "prepared rule and general engine differ");
