@@ -2,11 +2,16 @@
 // input formats, in a zone given by its text (a zone name or a
 // map code).
 //
+// The direct reader of the commonest datetime shape is checked against the
+// general reader of the built-in shapes at every start in the line.
+//
 // Input: one control byte (bits 0-1: the number of formats), then ZONE \0
 // FORMAT... \0 LINE (the rest, NULs included).
 #include <kalvo/dt-io-find.h>
 #include <kalvo/dt-io-zone.h>
+#include <kalvo/dt-text.h>
 
+#include "dt-io-find-internal.h"
 #include "fuzz-input.h"
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
@@ -37,6 +42,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 	FUZZ_CHECK(sp >= line.c_str() && sp <= ep && ep <= end, "match outside the line");
 	if (dt_dt_typ(d) == DT_UNK && !dt_dt_has_time(d)) {
 		FUZZ_CHECK(sp == line.c_str() && ep == line.c_str(), "no match, but a match's ends");
+	}
+	for (const char *s = line.c_str(); s < end; s++) {
+		dt_dt_t fast;
+		const char *fast_ep = nullptr;
+		if (kalvo_find::read_iso_datetime(s, &fast, &fast_ep)) {
+			const char *want_ep = nullptr;
+			dt_dt_t want = dt_strpdt(s, nullptr, &want_ep);
+			FUZZ_CHECK(fast.d == want.d && fast.t == want.t && fast_ep == want_ep,
+				   "direct and general reader differ");
+		}
 	}
 	dt_io_clear_zones();
 	return 0;

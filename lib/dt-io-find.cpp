@@ -11,6 +11,7 @@
 #include <kalvo/strops.h>
 
 #include "date-text-internal.h"
+#include "dt-io-find-internal.h"
 #include "dt-locale-internal.h"
 #include <kalvo/token.h>
 
@@ -123,6 +124,11 @@ constexpr const char *name_letters(uint16_t kind)
 
 dt_dt_t try_at(const char *start, const char *fmt, const char **ep)
 {
+	// the built-in shapes: a whole datetime, the commonest, read directly
+	dt_dt_t d;
+	if (fmt == nullptr && kalvo_find::read_iso_datetime(start, &d, ep)) {
+		return d;
+	}
 	return dt_strpdt(start, fmt, ep);
 }
 
@@ -263,6 +269,41 @@ dt_dt_t find_special(const char *line, const char *end, const dt_grep_atom_t &a,
 }
 
 } // namespace
+
+namespace kalvo_find {
+
+bool read_iso_datetime(const char *s, dt_dt_t *d, const char **ep)
+{
+	const auto *u = reinterpret_cast<const unsigned char *>(s);
+	// the digit at I as its value, above 9 for any other byte
+	auto at = [u](int i) { return static_cast<unsigned>(u[i]) - '0'; };
+	auto two = [&at](int i) { return at(i) * 10U + at(i + 1); };
+	// in order, so that nothing past a NUL is read: digits, the fixed
+	// characters, then an end the reader stops at
+	if (at(0) > 9U || at(1) > 9U || at(2) > 9U || at(3) > 9U || u[4] != '-' || at(5) > 9U || at(6) > 9U ||
+	    u[7] != '-' || at(8) > 9U || at(9) > 9U || (u[10] != 'T' && u[10] != ' ') || at(11) > 9U ||
+	    at(12) > 9U || u[13] != ':' || at(14) > 9U || at(15) > 9U || u[16] != ':' || at(17) > 9U ||
+	    at(18) > 9U || (u[19] != '\0' && u[19] != ' ' && u[19] != '\t')) {
+		return false;
+	}
+	const unsigned y = two(0) * 100U + two(2);
+	const unsigned m = two(5);
+	const unsigned day = two(8);
+	const unsigned h = two(11);
+	const unsigned mi = two(14);
+	const unsigned sec = two(17);
+	// the years the reader takes: those of the day counts (1601 on)
+	if (y < 1601 || y > 4095 || m < 1 || m > 12 || day < 1 || (day > 28 && day > __get_mdays(y, m)) || h > 23 ||
+	    mi > 59 || sec > 59) {
+		return false;
+	}
+	d->d = dt_make_date(DT_YMD, dt_make_ymd(y, m, day)) | DT_HAS_TIME_BIT;
+	d->t = dt_t_pack(h, mi, sec, 0) | 1U;
+	*ep = s + 19;
+	return true;
+}
+
+} // namespace kalvo_find
 
 dt_grep_atom_t calc_grep_atom(const char *fmt)
 {

@@ -10,6 +10,8 @@
 #include <kalvo/dt-text.h>
 #include <kalvo/dt-zone.h>
 
+#include "dt-io-find-internal.h"
+
 namespace {
 
 constexpr dt_io_special_s specials[] = {
@@ -221,6 +223,15 @@ dt_dt_t dt_io_strpdt(const char *str, const char *const *fmts, size_t nfmts, zif
 
 dt_dt_t dt_io_strpdt_ep(const char *str, const char *const *fmts, size_t nfmts, const char **ep, zif_t zone)
 {
+	// the built-in shapes: a whole datetime, the commonest, read directly
+	dt_dt_t d;
+	const char *end;
+	if (nfmts == 0 && kalvo_find::read_iso_datetime(str, &d, &end)) {
+		if (ep != nullptr) {
+			*ep = end;
+		}
+		return dtz_forgetz(d, zone);
+	}
 	return dtz_forgetz(read_with_formats(str, fmts, nfmts, ep), zone);
 }
 

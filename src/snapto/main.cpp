@@ -38,6 +38,8 @@ struct run {
 	bool quiet = false;
 	bool next = false;
 	bool nearest = false;
+	// the rules, prepared once they are all read
+	snapto_plan plan{};
 	int status = 0;
 	// 2 once a value of the stream could not be printed
 	int lost = 0;
@@ -85,7 +87,7 @@ dt_dt_t wall_clock(const run &r, dt_dt_t v)
 // V rounded by every rule, in its own wall clock.
 dt_dt_t round_rules(const run &r, dt_dt_t v)
 {
-	return snapto_round(v, r.st.durs, r.st.ndurs, r.next, r.nearest);
+	return snapto_round_plan(v, r.plan);
 }
 
 // A value read (its text TEXT of LEN bytes) whose rounded value cannot be
@@ -341,10 +343,72 @@ const char *value_start(const char *sp, const char *ep)
 	return sp;
 }
 
-// stdout is written from one thread only: no lock taken per piece
+// The stream's output is collected here and handed to stdio in blocks:
+// one copy per block instead of a stdio call per piece. stdio's error flag
+// still tells a failed write (tested per line and by dt_stdout_ok).
+namespace out {
+
+constexpr size_t cap = 1 << 16;
+// room a value takes at most: the printer's 255 bytes and an appended byte
+constexpr size_t value_room = 256;
+char buf[cap];
+size_t len = 0;
+
+// stdout is written from one thread only: no lock taken per block
+void flush()
+{
+	if (len > 0) {
+		fwrite_unlocked(buf, 1, len, stdout);
+		len = 0;
+	}
+}
+
+void text(const char *p, size_t n)
+{
+	if (n > cap - len) {
+		flush();
+		if (n > cap) {
+			fwrite_unlocked(p, 1, n, stdout);
+			return;
+		}
+	}
+	std::memcpy(buf + len, p, n);
+	len += n;
+}
+
+void newline()
+{
+	if (len == cap) {
+		flush();
+	}
+	buf[len++] = '\n';
+}
+
+// D printed with FMT in ZONE (null: UTC), APND appended unless it ends the
+// text already (0: nothing); -1 when the format gives no text.
+int value(dt_dt_t d, const char *fmt, zif_t zone, char apnd)
+{
+	if (cap - len < value_room) {
+		flush();
+	}
+	d = zone != nullptr ? dtz_enrichz(d, zone) : dt_dt_set_zdiff(dt_dt_set_zdiff_neg(d, 0), 0);
+	char *to = buf + len;
+	size_t n = dt_strfdt(to, value_room - 1, fmt, d);
+	if (n == 0) {
+		return -1;
+	}
+	if (apnd != 0 && to[n - 1] != apnd) {
+		to[n++] = apnd;
+	}
+	len += n;
+	return 0;
+}
+
+} // namespace out
+
 void put_text(const char *p, size_t n)
 {
-	fwrite_unlocked(p, 1, n, stdout);
+	out::text(p, n);
 }
 
 // Empty mode: a line that is one value and nothing else prints rounded,
@@ -356,7 +420,7 @@ void put_text(const char *p, size_t n)
 		dt_dt_t v = dt_io_strpdt_ep(line, r.ifmts, r.nifmts, &ep, nullptr);
 		if (valid_p(v) && static_cast<unsigned char>(*ep) < 0x20U && complete_value(&v)) {
 			dt_dt_t res = round_rules(r, wall_clock(r, v));
-			if (valid_p(res) && dt_io_write(dtz_forgetz(res, r.izone), r.ofmt, r.ozone, '\n') == 0) {
+			if (valid_p(res) && out::value(dtz_forgetz(res, r.izone), r.ofmt, r.ozone, '\n') == 0) {
 				return;
 			}
 			// read, but its rounded value cannot be shown
@@ -364,7 +428,7 @@ void put_text(const char *p, size_t n)
 			r.lost = 2;
 		}
 	}
-	putc_unlocked('\n', stdout);
+	out::newline();
 }
 
 // Line mode: the first value of a line, rounded, instead of the line.
@@ -381,7 +445,7 @@ void put_text(const char *p, size_t n)
 		return;
 	}
 	dt_dt_t res = round_found(r, v);
-	if (!valid_p(res) || dt_io_write(res, r.ofmt, r.ozone, '\n') != 0) {
+	if (!valid_p(res) || out::value(res, r.ofmt, r.ozone, '\n') != 0) {
 		// like an unreadable line: a message and status 2
 		sp = value_start(sp, ep);
 		report_lost(sp, static_cast<int>(ep - sp), !valid_p(res));
@@ -409,7 +473,7 @@ void put_text(const char *p, size_t n)
 		if (!complete_value(&res)) {
 			// no day: left as it stands
 			put_text(sp, static_cast<size_t>(ep - sp));
-		} else if (res = round_found(r, res); !valid_p(res) || dt_io_write(res, r.ofmt, r.ozone, 0) != 0) {
+		} else if (res = round_found(r, res); !valid_p(res) || out::value(res, r.ofmt, r.ozone, 0) != 0) {
 			// the value's own text stays, and the run tells
 			put_text(sp, static_cast<size_t>(ep - sp));
 			report_lost(sp, static_cast<int>(ep - sp), !valid_p(res));
@@ -418,7 +482,7 @@ void put_text(const char *p, size_t n)
 		p = ep;
 	}
 	put_text(p, static_cast<size_t>(end - p));
-	putc_unlocked('\n', stdout);
+	out::newline();
 }
 
 // A line of the stream, by the mode; inlined into the readers' loops.
@@ -442,7 +506,7 @@ void cut_line(run &r)
 		r.status |= empty ? 0 : 2;
 	}
 	if (empty) {
-		putc_unlocked('\n', stdout);
+		out::newline();
 	}
 }
 
@@ -486,6 +550,7 @@ int live_stream(run &r, const dt_grep_needle_t &needle)
 		} else {
 			stream_line(r, needle, line, len);
 		}
+		out::flush();
 		fflush_unlocked(stdout);
 		if (!dt_stdout_ok()) {
 			break;
@@ -532,6 +597,7 @@ int round_stream(run &r)
 	std::setvbuf(stdout, outbuf, _IOFBF, sizeof(outbuf));
 	__fsetlocking(stdout, FSETLOCKING_BYCALLER);
 	int read_err = live ? live_stream(r, needle) : bulk_stream(r, needle, ctx);
+	out::flush();
 	std::fflush(stdout);
 	free_prchunk(ctx);
 	if (buf != fixed_buf) {
@@ -616,6 +682,7 @@ int main(int argc, char *argv[])
 		error("Error: no durations given");
 		snapto_print_help(&r.args);
 	} else {
+		r.plan = snapto_prepare(r.st.durs, r.st.ndurs, r.next, r.nearest);
 		status = date != nullptr ? round_single(r, date) : round_stream(r);
 	}
 	clean_up(r);

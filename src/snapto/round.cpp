@@ -730,3 +730,162 @@ dt_dt_t snapto_round(dt_dt_t d, const dt_dtdur_t *durs, size_t n, bool next, boo
 	}
 	return d;
 }
+
+namespace {
+
+// A valid year-month-day date of the years 1-4095 (its day within the
+// month) in *Y, *M, *D.
+bool plain_ymd(dt_date_t date, unsigned *y, unsigned *m, unsigned *d)
+{
+	if (dt_date_typ(date) != DT_YMD) {
+		return false;
+	}
+	const dt_ymd_t p = dt_date_payload(date);
+	*y = dt_ymd_y(p);
+	*m = dt_ymd_m(p);
+	*d = dt_ymd_d(p);
+	return *y >= 1 && *m >= 1 && *m <= 12 && *d >= 1 && (*d <= 28 || *d <= __get_mdays(*y, *m));
+}
+
+// Y-M-D moved by K days (-7 to 7) with the flags of ORIG, as date_of_day
+// gives it; 0 outside the years 1-4095.
+dt_date_t ymd_moved(dt_date_t orig, unsigned y, unsigned m, unsigned d, int k)
+{
+	int dd = static_cast<int>(d) + k;
+	if (dd > 28) {
+		const auto len = static_cast<int>(__get_mdays(y, m));
+		if (dd > len) {
+			dd -= len;
+			m = m == 12 ? (y++, 1U) : m + 1;
+		}
+	} else if (dd < 1) {
+		m = m == 1 ? (y--, 12U) : m - 1;
+		dd += static_cast<int>(__get_mdays(y, m));
+	}
+	if (y < 1 || y > 4095) {
+		return 0U;
+	}
+	return dt_make_date(DT_YMD, dt_make_ymd(y, m, static_cast<unsigned>(dd))) | (orig & flag_bits);
+}
+
+// Weekday of Y-M-D (Gregorian).
+int weekday_of_ymd(unsigned y, unsigned m, unsigned d)
+{
+	static constexpr int shift[12] = {0, 3, 2, 5, 0, 3, 5, 1, 4, 6, 2, 4};
+	const int yy = static_cast<int>(y) - (m < 3);
+	const int w = (yy + yy / 4 - yy / 100 + yy / 400 + shift[m - 1] + static_cast<int>(d)) % 7;
+	return w == 0 ? DT_SUNDAY : w;
+}
+
+} // namespace
+
+snapto_plan snapto_prepare(const dt_dtdur_t *durs, size_t n, bool next, bool nearest)
+{
+	snapto_plan p{};
+	p.durs = durs;
+	p.n = n;
+	p.next = next;
+	p.nearest = nearest;
+	p.fast = snapto_fast::none;
+	if (n != 1 || nearest) {
+		return p;
+	}
+	const dt_dtdur_t dur = durs[0];
+	const dt_durtyp_t unit = dt_dtdur_unit(dur);
+	const int64_t count = dt_dtdur_count(dur);
+	p.down = dt_dtdur_neg(dur) || count < 0;
+	if (dt_dtdur_slash(dur)) {
+		const int64_t step = clock_step(unit, count);
+		if (step > 0 && step <= day_secs && day_secs % step == 0) {
+			p.fast = snapto_fast::clock_multiple;
+			p.step = static_cast<int32_t>(step);
+		} else if (unit == DT_DUR_DAYS) {
+			p.fast = snapto_fast::coclass_day;
+		}
+	} else if (unit == SNAPTO_WDAY_NAME) {
+		p.target = static_cast<unsigned>(dur.d >> 32) & 0x7U;
+		if (p.target >= 1) {
+			p.fast = snapto_fast::weekday;
+		}
+	}
+	return p;
+}
+
+dt_dt_t snapto_round_plan(dt_dt_t d, const snapto_plan &p)
+{
+	unsigned y, m, day;
+	switch (p.fast) {
+	case snapto_fast::clock_multiple: {
+		if (dt_dt_sexy_p(d) || !dt_dt_has_time(d)) {
+			break;
+		}
+		const dt_time_t t = d.t;
+		const auto secs = static_cast<int32_t>(dt_t_hour(t) * 3600 + dt_t_min(t) * 60 + dt_t_sec(t));
+		const int32_t rem = secs % p.step;
+		if (rem == 0 && !p.next) {
+			return d;
+		}
+		int32_t to = p.down ? secs - (rem != 0 ? rem : p.step) : secs + p.step - rem;
+		int carry = 0;
+		if (to < 0) {
+			to += static_cast<int32_t>(day_secs);
+			carry = -1;
+		} else if (to >= day_secs) {
+			to -= static_cast<int32_t>(day_secs);
+			carry = 1;
+		}
+		const dt_time_t moved = dt_t_pack(static_cast<unsigned>(to / 3600), static_cast<unsigned>(to / 60 % 60),
+						  static_cast<unsigned>(to % 60), 0) |
+					(t & 0xFU);
+		if (carry == 0 || !dt_dt_has_date(d)) {
+			d.t = moved;
+			return d;
+		}
+		if (!plain_ymd(d.d, &y, &m, &day)) {
+			break;
+		}
+		d.d = ymd_moved(d.d, y, m, day, carry);
+		d.t = moved;
+		return d.d == 0U ? dt_dt_t{} : d;
+	}
+	case snapto_fast::coclass_day: {
+		if (dt_dt_sexy_p(d) || !dt_dt_has_date(d) || !plain_ymd(d.d, &y, &m, &day)) {
+			break;
+		}
+		const bool midnight = dt_t_hour(d.t) == 0 && dt_t_min(d.t) == 0 && dt_t_sec(d.t) == 0;
+		const int carry = !p.down ? (p.next || !midnight ? 1 : 0) : (p.next && midnight ? -1 : 0);
+		d.d = ymd_moved(d.d, y, m, day, carry);
+		if (d.d == 0U) {
+			return dt_dt_t{};
+		}
+		d.t = dt_dt_has_time(d) ? d.t & 0xFU : 0U;
+		return d;
+	}
+	case snapto_fast::weekday: {
+		if (dt_dt_sexy_p(d) || !dt_dt_has_date(d) || !plain_ymd(d.d, &y, &m, &day)) {
+			break;
+		}
+		const int w = weekday_of_ymd(y, m, day);
+		const auto t = static_cast<int>(p.target);
+		int move;
+		if (!p.down) {
+			move = t > w ? t - w : t == w && !p.next ? 0 : t - w + 7;
+		} else {
+			move = t < w ? t - w : t == w && !p.next ? 0 : t - w - 7;
+		}
+		if (move != 0) {
+			d.d = ymd_moved(d.d, y, m, day, move);
+			if (d.d == 0U) {
+				return dt_dt_t{};
+			}
+		}
+		if (!dt_dt_has_time(d)) {
+			d.t = 0U;
+		}
+		return d;
+	}
+	case snapto_fast::none:
+		break;
+	}
+	return snapto_round(d, p.durs, p.n, p.next, p.nearest);
+}

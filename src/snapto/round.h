@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include <kalvo/dt-core.h>
 
@@ -22,3 +23,27 @@ dt_dtdur_t snapto_name_dur(dt_durtyp_t unit, unsigned value, bool down, bool coc
 // next and previous occurrence, the later one when both are as near; NEXT
 // then leaves out the value itself.
 dt_dt_t snapto_round(dt_dt_t d, const dt_dtdur_t *durs, size_t n, bool next, bool nearest);
+
+// The rules of a run, prepared once: a single rule of the kinds a stream
+// rounds most (a clock unit's multiple, the co-class day, a weekday name)
+// is worked on year-month-day values with time by a direct path; every
+// other value and rule takes snapto_round.
+enum class snapto_fast : unsigned char { none, clock_multiple, coclass_day, weekday };
+
+struct snapto_plan {
+	const dt_dtdur_t *durs;
+	size_t n;
+	bool next;
+	bool nearest;
+	snapto_fast fast;
+	bool down;
+	unsigned target;	// weekday of a weekday rule
+	int32_t step;		// seconds of a clock rule
+};
+
+// The plan of the N rules DURS with NEXT and NEAREST (see snapto_round);
+// it refers to DURS.
+snapto_plan snapto_prepare(const dt_dtdur_t *durs, size_t n, bool next, bool nearest);
+
+// D rounded by the rules of PLAN: the same value snapto_round gives.
+dt_dt_t snapto_round_plan(dt_dt_t d, const snapto_plan &plan);

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include <kalvo/dt-locale.h>
 #include <kalvo/dt-text.h>
 
+#include "dt-io-find-internal.h"
 #include "dt-locale-internal.h"
 
 namespace {
@@ -241,6 +243,64 @@ TEST(FindSimple, WholeStringThenNeedleOccurrences)
 	d = dt_io_find_strpdt("no-date", fmts, 1, "-", -4, &sp, &ep, nullptr);
 	EXPECT_EQ(d.d & 0x1FU, 0U);
 	EXPECT_EQ(sp, nullptr);
+}
+
+// The direct reader of YYYY-MM-DDTHH:MM:SS against the general reader of
+// the built-in shapes: whatever it takes must read the same there, value
+// and end; the plain datetimes must be taken. Random datetimes, the edges
+// of months, leap days and the calendar, and each mutated in one byte or cut.
+TEST(FindDirectRead, SameAsTheGeneralReader)
+{
+	std::mt19937 rng(20261213);
+	auto pick = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+	static const char bytes[] = "0123456789-:T t\tZz+.,/aAx\n";
+	size_t taken = 0;
+	size_t plain = 0;
+	auto check = [&taken](const std::string &text) {
+		dt_dt_t fast;
+		const char *fast_ep = nullptr;
+		if (!kalvo_find::read_iso_datetime(text.c_str(), &fast, &fast_ep)) {
+			return false;
+		}
+		taken++;
+		const char *ep = nullptr;
+		dt_dt_t want = dt_strpdt(text.c_str(), nullptr, &ep);
+		EXPECT_EQ(fast.d, want.d) << text;
+		EXPECT_EQ(fast.t, want.t) << text;
+		EXPECT_EQ(fast_ep, ep) << text;
+		return true;
+	};
+	for (int i = 0; i < 40000; i++) {
+		const int edge_years[] = {0, 1, 1600, 1601, 1900, 2000, 2012, 2100, 4095, 4096, 9999};
+		int y = pick(0, 2) == 0 ? edge_years[pick(0, 10)] : pick(1, 4095);
+		int m = pick(0, 9) == 0 ? pick(0, 13) : pick(1, 12);
+		int d = pick(0, 2) == 0 ? pick(28, 32) : pick(0, 31);
+		int h = pick(0, 9) == 0 ? pick(22, 25) : pick(0, 23);
+		int mi = pick(0, 9) == 0 ? pick(58, 61) : pick(0, 59);
+		int sec = pick(0, 9) == 0 ? pick(58, 61) : pick(0, 59);
+		char buf[64];
+		std::snprintf(buf, sizeof(buf), "%04d-%02d-%02d%c%02d:%02d:%02d", y, m, d, pick(0, 3) == 0 ? ' ' : 'T', h,
+			      mi, sec);
+		std::string text = buf;
+		const char *tails[] = {"", " ", "\t", " by the watcher", "Z", ".5", "+01:00", " +01:00", "x", "0"};
+		text += tails[pick(0, 9)];
+		const bool valid = y >= 1601 && y <= 4095 && m >= 1 && m <= 12 && d >= 1 &&
+				   d <= static_cast<int>(__get_mdays(static_cast<unsigned>(y), static_cast<unsigned>(m))) &&
+				   h <= 23 && mi <= 59 && sec <= 59;
+		const bool ends = text.size() == 19 || text[19] == ' ' || text[19] == '\t';
+		const bool got = check(text);
+		if (valid && ends) {
+			EXPECT_TRUE(got) << text;
+			plain++;
+		}
+		// one byte changed, or the text cut
+		std::string mutated = text;
+		mutated[static_cast<size_t>(pick(0, 18))] = bytes[pick(0, sizeof(bytes) - 2)];
+		check(mutated);
+		check(text.substr(0, static_cast<size_t>(pick(0, 19))));
+	}
+	EXPECT_GT(plain, 1000U);
+	EXPECT_GE(taken, plain);
 }
 
 } // namespace
