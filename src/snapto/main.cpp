@@ -45,10 +45,6 @@ struct run {
 	int lost = 0;
 };
 
-bool valid_p(dt_dt_t d)
-{
-	return dt_date_valid_p(d.d) != 0;
-}
 
 bool fixed_up_p(dt_dt_t d)
 {
@@ -269,7 +265,7 @@ bool read_arguments(run &r, const char **date)
 	size_t npos = r.args.nposargs;
 	size_t i = 0;
 	*date = nullptr;
-	if (valid_p(dt_io_strpdt(pos[0], r.ifmts, r.nifmts, nullptr))) {
+	if (dt_date_valid_p(dt_io_strpdt(pos[0], r.ifmts, r.nifmts, nullptr).d)) {
 		*date = pos[i++];
 	}
 	for (; i < npos; i++) {
@@ -296,7 +292,7 @@ bool read_arguments(run &r, const char **date)
 int round_single(run &r, const char *arg)
 {
 	dt_dt_t v = dt_io_strpdt(arg, r.ifmts, r.nifmts, nullptr);
-	if (!valid_p(v) || !complete_value(&v)) {
+	if (!dt_date_valid_p(v.d) || !complete_value(&v)) {
 		error("Error: cannot interpret date/time string `%s'", arg);
 		return 1;
 	}
@@ -308,7 +304,7 @@ int round_single(run &r, const char *arg)
 	}
 	const bool special = code != DT_IO_SPECIAL_NONE && r.izone == nullptr;
 	dt_dt_t res = round_rules(r, special ? v : wall_clock(r, v));
-	if (!valid_p(res)) {
+	if (!dt_date_valid_p(res.d)) {
 		report_lost(arg, static_cast<int>(std::strlen(arg)), true);
 		return 1;
 	}
@@ -330,7 +326,7 @@ dt_dt_t round_found(run &r, dt_dt_t v)
 		r.status |= 2;
 	}
 	dt_dt_t res = round_rules(r, wall_clock(r, v));
-	return valid_p(res) ? dtz_forgetz(res, r.izone) : res;
+	return dt_date_valid_p(res.d) ? dtz_forgetz(res, r.izone) : res;
 }
 
 // The text of a value found at SP up to EP, without the blanks the
@@ -418,13 +414,13 @@ void put_text(const char *p, size_t n)
 	if (len > 0) {
 		const char *ep = line;
 		dt_dt_t v = dt_io_strpdt_ep(line, r.ifmts, r.nifmts, &ep, nullptr);
-		if (valid_p(v) && static_cast<unsigned char>(*ep) < 0x20U && complete_value(&v)) {
+		if (dt_date_valid_p(v.d) && static_cast<unsigned char>(*ep) < 0x20U && complete_value(&v)) {
 			dt_dt_t res = round_rules(r, wall_clock(r, v));
-			if (valid_p(res) && out::value(dtz_forgetz(res, r.izone), r.ofmt, r.ozone, '\n') == 0) {
+			if (dt_date_valid_p(res.d) && out::value(dtz_forgetz(res, r.izone), r.ofmt, r.ozone, '\n') == 0) {
 				return;
 			}
 			// read, but its rounded value cannot be shown
-			report_lost(line, static_cast<int>(ep - line), !valid_p(res));
+			report_lost(line, static_cast<int>(ep - line), !dt_date_valid_p(res.d));
 			r.lost = 2;
 		}
 	}
@@ -437,7 +433,7 @@ void put_text(const char *p, size_t n)
 	const char *sp;
 	const char *ep;
 	dt_dt_t v = dt_io_find_strpdt2(line, len, &needle, &sp, &ep, nullptr);
-	if (!valid_p(v) || !complete_value(&v)) {
+	if (!dt_date_valid_p(v.d) || !complete_value(&v)) {
 		if (!r.quiet) {
 			error("cannot make sense of `%s' using the given input formats", line);
 			r.status |= 2;
@@ -445,10 +441,10 @@ void put_text(const char *p, size_t n)
 		return;
 	}
 	dt_dt_t res = round_found(r, v);
-	if (!valid_p(res) || out::value(res, r.ofmt, r.ozone, '\n') != 0) {
+	if (!dt_date_valid_p(res.d) || out::value(res, r.ofmt, r.ozone, '\n') != 0) {
 		// like an unreadable line: a message and status 2
 		sp = value_start(sp, ep);
-		report_lost(sp, static_cast<int>(ep - sp), !valid_p(res));
+		report_lost(sp, static_cast<int>(ep - sp), !dt_date_valid_p(res.d));
 		r.status |= 2;
 	}
 }
@@ -463,7 +459,7 @@ void put_text(const char *p, size_t n)
 		const char *sp;
 		const char *ep;
 		dt_dt_t v = dt_io_find_strpdt2(p, static_cast<size_t>(end - p), &needle, &sp, &ep, nullptr);
-		if (!valid_p(v) || ep <= p) {
+		if (!dt_date_valid_p(v.d) || ep <= p) {
 			break;
 		}
 		// blanks the reader skipped before the value stay text
@@ -473,10 +469,10 @@ void put_text(const char *p, size_t n)
 		if (!complete_value(&res)) {
 			// no day: left as it stands
 			put_text(sp, static_cast<size_t>(ep - sp));
-		} else if (res = round_found(r, res); !valid_p(res) || out::value(res, r.ofmt, r.ozone, 0) != 0) {
+		} else if (res = round_found(r, res); !dt_date_valid_p(res.d) || out::value(res, r.ofmt, r.ozone, 0) != 0) {
 			// the value's own text stays, and the run tells
 			put_text(sp, static_cast<size_t>(ep - sp));
-			report_lost(sp, static_cast<int>(ep - sp), !valid_p(res));
+			report_lost(sp, static_cast<int>(ep - sp), !dt_date_valid_p(res.d));
 			r.status |= 2;
 		}
 		p = ep;

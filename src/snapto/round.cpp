@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr int64_t day_secs = 86400;
+constexpr int64_t day_secs = DT_DAY_SECS;
 
 // Remainder of A / B (B > 0) towards minus infinity: 0 to B - 1.
 constexpr int64_t floor_mod(int64_t a, int64_t b)
@@ -583,10 +583,6 @@ dt_time_t round_clock_named(dt_time_t t, dt_dtdur_t dur, const rounding &r, int 
 	return d;
 }
 
-bool valid_p(dt_dt_t d)
-{
-	return (d.d & 0x1FU) != 0U;
-}
 
 // A span of time: whole seconds and nanoseconds (0 to 999,999,999).
 struct span {
@@ -674,9 +670,9 @@ dt_dt_t round_nearest(dt_dt_t d, dt_dtdur_t dur, bool next)
 	}
 	const bool daily = !dt_dt_has_date(d) && !dt_dt_sexy_p(d);
 	span to_up, to_down;
-	if (!valid_p(up)) {
+	if (!dt_date_valid_p(up.d)) {
 		const dt_dt_t down = round_one_call(d, down_dur, next);
-		return valid_p(down) && place_of(down, &to_down) &&
+		return dt_date_valid_p(down.d) && place_of(down, &to_down) &&
 				       shorter(between(to_down, at, false), between(at, calendar_edge(d, true), false))
 			       ? down
 			       : up;
@@ -689,7 +685,7 @@ dt_dt_t round_nearest(dt_dt_t d, dt_dtdur_t dur, bool next)
 		return up;
 	}
 	const dt_dt_t down = round_one_call(d, down_dur, next);
-	if (!valid_p(down)) {
+	if (!dt_date_valid_p(down.d)) {
 		return shorter(between(calendar_edge(d, false), at, false), dist_up) ? down : up;
 	}
 	if (!place_of(down, &to_down)) {
@@ -717,14 +713,14 @@ dt_dtdur_t snapto_name_dur(dt_durtyp_t unit, unsigned value, bool down, bool coc
 dt_dt_t snapto_round(dt_dt_t d, const dt_dtdur_t *durs, size_t n, bool next, bool nearest)
 {
 	if (nearest) {
-		for (size_t i = 0; i < n && valid_p(d); i++) {
+		for (size_t i = 0; i < n && dt_date_valid_p(d.d); i++) {
 			d = round_nearest(d, durs[i], next);
 		}
 		return d;
 	}
 	for (size_t i = 0; i < n; i++) {
 		d = round_one(d, durs[i], next);
-		if ((d.d & 0x1FU) == 0U) {
+		if (!dt_date_valid_p(d.d)) {
 			break;
 		}
 	}
