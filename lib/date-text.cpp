@@ -618,9 +618,14 @@ int __strpd_std(strpd_card_t *c, const char *str, const char **ep)
 	return 0;
 }
 
-namespace {
+// Inlined into their callers in this file: gcc inlines functions of this
+// size only when told to, and "inline" would leave no out-of-line copy for
+// the other modules. gcc warns that such a function "might not be
+// inlinable", which holds only for the calls from other files.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wattributes"
 
-inline int strpd_plain(strpd_card_t *c, char letter, const char **sp)
+[[gnu::always_inline]] int __strpd_plain(strpd_card_t *c, char letter, const char **sp)
 {
 	const char *p = *sp;
 	int32_t y, m, d;
@@ -649,10 +654,10 @@ inline int strpd_plain(strpd_card_t *c, char letter, const char **sp)
 	}
 }
 
-inline int strpd_fmt(strpd_card_t *card, const char **sp, const char *fmt, int plain)
+[[gnu::always_inline]] int __strpd_fmt(strpd_card_t *card, const char **sp, const char *fmt, int plain)
 {
 	if (plain && __tok_walk_plain(sp, fmt, [card](char letter, const char **p) {
-		    return strpd_plain(card, letter, p);
+		    return __strpd_plain(card, letter, p);
 	    }) == 0) {
 		return 0;
 	}
@@ -660,7 +665,7 @@ inline int strpd_fmt(strpd_card_t *card, const char **sp, const char *fmt, int p
 	return __strpd_walk(card, sp, &fmt, strpd_field);
 }
 
-inline dt_date_t guess_dtyp(const strpd_card_t *c)
+[[gnu::always_inline]] dt_date_t __guess_dtyp(const strpd_card_t *c)
 {
 	const int32_t y = c->y;
 
@@ -699,22 +704,7 @@ inline dt_date_t guess_dtyp(const strpd_card_t *c)
 		(unsigned)c->w));
 }
 
-}  // namespace
-
-int __strpd_plain(strpd_card_t *c, char letter, const char **sp)
-{
-	return strpd_plain(c, letter, sp);
-}
-
-int __strpd_fmt(strpd_card_t *card, const char **sp, const char *fmt, int plain)
-{
-	return strpd_fmt(card, sp, fmt, plain);
-}
-
-dt_date_t __guess_dtyp(const strpd_card_t *c)
-{
-	return guess_dtyp(c);
-}
+#pragma GCC diagnostic pop
 
 dt_date_t dt_strpd(const char *str, const char *fmt, const char **ep)
 {
@@ -730,15 +720,15 @@ dt_date_t dt_strpd(const char *str, const char *fmt, const char **ep)
 			sp = str + 10;
 		} else if (fmt == nullptr) {
 			if (__strpd_std(&card, str, &sp) == 0) {
-				res = guess_dtyp(&card);
+				res = __guess_dtyp(&card);
 			}
 		} else {
 			if (*fmt != '%') {
 				/* a format that starts with a specifier is no name */
 				__trans_dfmt(&fmt);
 			}
-			if (strpd_fmt(&card, &sp, fmt, 1) == 0) {
-				res = guess_dtyp(&card);
+			if (__strpd_fmt(&card, &sp, fmt, 1) == 0) {
+				res = __guess_dtyp(&card);
 			}
 		}
 	}
