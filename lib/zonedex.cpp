@@ -35,7 +35,7 @@ bool record_at(const zdx_s *z, size_t pos, zdx_iter_t *it)
 		return false;
 	}
 	const void *nul = std::memchr(map + pos, 0, std::min<size_t>(z->size - pos, max_code + 1U));
-	size_t len = nul != nullptr ? static_cast<const unsigned char *>(nul) - (map + pos) : 0U;
+	size_t len = nul != nullptr ? static_cast<size_t>(static_cast<const unsigned char *>(nul) - (map + pos)) : 0U;
 	if (len == 0) {
 		return false;
 	}

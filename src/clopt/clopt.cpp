@@ -232,7 +232,7 @@ private:
 		size_t width = 0;
 		size_t i = 0;
 		for (; i < line.size() && is_space(line[i]); i++) {
-			width += line[i] == '\t' ? 8 : 1;
+			width += line[i] == '\t' ? 8U : 1U;
 		}
 		*first = i;
 		return width;

@@ -91,7 +91,7 @@ int64_t day_of(dt_date_t d)
 			return no_day;
 		}
 		int64_t first = days_from_civil(y, m, 1);
-		int64_t day = first + (w - wday_of(first) + 7) % 7 + (c - 1) * int64_t{7};
+		int64_t day = first + (w - static_cast<unsigned>(wday_of(first)) + 7U) % 7U + (c - 1) * int64_t{7};
 		// a fifth weekday the month does not have is its last one
 		return day < first + mdays(y, m) ? day : day - 7;
 	}
@@ -319,7 +319,7 @@ int64_t block_start(int64_t u, dt_dtyp_t enc, dt_dow_t w)
 int64_t round_months(int64_t day, int64_t step, dt_dtyp_t enc, dt_dow_t w, bool down)
 {
 	civil c = civil_from_days(day);
-	int64_t u = c.y * 12 + c.m - 1;
+	int64_t u = int64_t{c.y} * 12 + c.m - 1;
 	u -= u % step;
 	int64_t b = block_start(u, enc, w);
 	if (!down && b < day) {
@@ -699,7 +699,7 @@ dt_dtdur_t snapto_name_dur(dt_durtyp_t unit, unsigned value, bool down, bool coc
 {
 	dt_dtdur_t dur{};
 	uint64_t raw = unit == SNAPTO_MONTH_NAME ? (value & 0xFU) << 6 : value & 0x7U;
-	dur.d = raw << 32 | unit;
+	dur.d = raw << 32 | static_cast<uint64_t>(unit);
 	if (down) {
 		dur.d |= DT_DTDUR_NEG_BIT;
 	}

@@ -365,8 +365,8 @@ TEST(DateCoreGetters, BusinessDayReferences)
 			for (chr::sys_days sd{chr::year{(int)y} / 1 / 1}; sd <= end; sd += chr::days{1}) {
 				n += iso_wday(sd) <= 5U;
 			}
-			unsigned bd = dt_get_bday(dt_make_date(DT_YMD, dt_make_ymd(y, m, 1)));
-						if (bd == (unsigned)-1) {
+			const int bd = dt_get_bday(dt_make_date(DT_YMD, dt_make_ymd(y, m, 1)));
+			if (bd == -1) {
 				n++;
 			}
 			EXPECT_EQ(dt_get_yday(dt_make_date(DT_BIZDA, dt_make_bizda(y, m, 1))), n) << y << '-' << m;
@@ -1009,12 +1009,14 @@ TEST(DateCoreRobust, ArbitraryWords)
 	}
 	const int amounts[] = {0, 1, -1, 29, -400, 100000, INT32_MAX, INT32_MIN};
 	uint64_t sink = 0;
+	// every result counts in the sum, whatever its type
+	auto mix = [&sink](auto... v) { ((sink += static_cast<uint64_t>(v)), ...); };
 	for (size_t i = 0; i < words.size(); i++) {
 		dt_date_t d = words[i], e = words[(i * 7 + 3) % words.size()];
-		sink += (unsigned)dt_get_year(d) + dt_get_mon(d) + dt_get_mday(d) + dt_get_wday(d) + dt_get_yday(d);
-		sink += dt_get_wcnt_mon(d) + dt_get_bday(d) + dt_get_bday_q(d, (unsigned)e) + dt_get_quarter(d);
+		mix(dt_get_year(d), dt_get_mon(d), dt_get_mday(d), dt_get_wday(d), dt_get_yday(d));
+		mix(dt_get_wcnt_mon(d), dt_get_bday(d), dt_get_bday_q(d, (unsigned)e), dt_get_quarter(d));
 		for (unsigned k = 0; k < 5; k++) {
-			sink += dt_get_wcnt_year(d, k);
+			mix(dt_get_wcnt_year(d, k));
 		}
 		sink += dt_dfixup(d) + dt_conv_to_daisy(d);
 		for (unsigned t = 0; t < 16; t++) {
@@ -1024,11 +1026,11 @@ TEST(DateCoreRobust, ArbitraryWords)
 		for (int n : amounts) {
 			sink += dt_dadd_d(d, n) + dt_dadd_b(d, n) + dt_dadd_w(d, n) + dt_dadd_m(d, n) + dt_dadd_y(d, n);
 		}
-		sink += dt_dcmp(d, e) + dt_d_in_range_p(d, e, words[i / 2]) + dt_neg_dur(d) + dt_dur_neg_p(d);
+		mix(dt_dcmp(d, e), dt_d_in_range_p(d, e, words[i / 2]), dt_neg_dur(d), dt_dur_neg_p(d));
 		uint32_t p = dt_date_payload(d);
 		sink += __ymd_fixup(p) + __ymcw_fixup(p) + __bizda_fixup(p) + __ywd_fixup(p) + __yd_fixup(p);
-		sink += __daisy_to_ymd(p) + __ymcw_get_yday(p) + __ymd_get_count(p) + __ymcw_cmp(p, (uint32_t)e);
-		sink += __yd_get_wcnt(p, (dt_dow_t)(e % 8)) + __yd_get_wcnt_iso(p) + __yd_get_wcnt_abs(p);
+		mix(__daisy_to_ymd(p), __ymcw_get_yday(p), __ymd_get_count(p), __ymcw_cmp(p, (uint32_t)e));
+		mix(__yd_get_wcnt(p, (dt_dow_t)(e % 8)), __yd_get_wcnt_iso(p), __yd_get_wcnt_abs(p));
 		sink += __ymcw_get_mday(p) + __bizda_get_mday(p, (unsigned)e) + __bizda_get_yday(p, (unsigned)e);
 		sink += __ywd_get_year(p) + __make_ywd_c(p >> 20, p & 0x7F, (p >> 8) & 7, (p >> 12) & 3);
 		sink += __ymd_add_d(p, (int)e) + __bizda_add_d(p, (int)e) + __ymcw_add_w(p, (int)e) + __ywd_add_w(p, (int)e);
