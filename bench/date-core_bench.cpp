@@ -58,7 +58,7 @@ void run(benchmark::State &state, F f)
 			benchmark::DoNotOptimize(f(i));
 		}
 	}
-	state.SetItemsProcessed((int64_t)(state.iterations() * kN));
+	state.SetItemsProcessed(state.iterations() * (int64_t)kN);
 }
 
 uint64_t pack(chr::year_month_day x)

@@ -162,7 +162,11 @@ const fmt_values &values_of(const fmt_case &c)
 			tm.tm_hour = tm.tm_min = tm.tm_sec = 0;
 		}
 		char buf[64];
+		// the formats are the literals of the table above
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
 		strftime(buf, sizeof buf, c.fmt, &tm);
+#pragma GCC diagnostic pop
 		char iso[32];
 		strftime(iso, sizeof iso, c.datetime ? "%Y-%m-%dT%H:%M:%S" : "%Y-%m-%d", &tm);
 		v.text.emplace_back(buf);
@@ -243,7 +247,11 @@ void BM_strf_libc(benchmark::State &state, const fmt_case &c)
 	char buf[64];
 	size_t i = 0;
 	for (auto _ : state) {
+		// the formats are the literals of the table above
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
 		benchmark::DoNotOptimize(strftime(buf, sizeof buf, c.fmt, &v.tm[i++ % nvalues]));
+#pragma GCC diagnostic pop
 		benchmark::ClobberMemory();
 	}
 }

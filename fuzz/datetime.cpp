@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 	}
 	fuzz::check_printer([&](char *buf, size_t n) { return dt_strfdt(buf, n, pfmt, dt); }, in.control(1), pfmt);
 
-	dt_dttyp_t to = (ctl >> 5) | (in.control(2) >> 7 << 3);
+	dt_dttyp_t to = (ctl >> 5) | (unsigned{in.control(2)} >> 7 << 3);
 	if (to != 0) {
 		dt_dt_t c = dt_dtconv(to, dt);
 		fuzz::check_printer([&](char *buf, size_t n) { return dt_strfdt(buf, n, pfmt, c); }, in.control(1),

@@ -38,7 +38,7 @@ constexpr uint32_t bday_word(unsigned j, bool leap)
 	uint32_t w = 0U;
 	unsigned fw = j;
 	for (unsigned m = 1U; m <= 12U; m++) {
-		unsigned md = kMonYday[m + 1U] - kMonYday[m] + (m == 2U && leap);
+		unsigned md = kMonYday[m + 1U] - kMonYday[m] + (m == 2U && leap ? 1U : 0U);
 		w |= (uint32_t)(bdays_of(fw, md) - 20U) << (2U * (m - 1U));
 		fw = (fw - 1U + md) % 7U + 1U;
 	}

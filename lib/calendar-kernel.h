@@ -64,7 +64,7 @@ constexpr unsigned days_before_month(unsigned y, unsigned m)
 // Days of month m (1-12) in a common year (leap false) or a leap year.
 constexpr unsigned month_days_of(bool leap, unsigned m)
 {
-	return kMonYday[m + 1U] - kMonYday[m] + (m == 2U && leap);
+	return kMonYday[m + 1U] - kMonYday[m] + (m == 2U && leap ? 1U : 0U);
 }
 
 // Days of month m (1-12) of year y.

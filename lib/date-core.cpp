@@ -167,7 +167,7 @@ unsigned __get_isowk(unsigned year)
 	return iso_weeks(jan01_wday(year), year);
 }
 
-static inline dt_ymd_t ymd_fixup(dt_ymd_t x)
+dt_ymd_t __ymd_fixup(dt_ymd_t x)
 {
 	unsigned d = dt_ymd_d(x), m = dt_ymd_m(x);
 	if (d > 28U && month_ok(m)) {
@@ -179,12 +179,7 @@ static inline dt_ymd_t ymd_fixup(dt_ymd_t x)
 	return x;
 }
 
-dt_ymd_t __ymd_fixup(dt_ymd_t x)
-{
-	return ymd_fixup(x);
-}
-
-static inline dt_ymcw_t ymcw_fixup(dt_ymcw_t x)
+dt_ymcw_t __ymcw_fixup(dt_ymcw_t x)
 {
 	unsigned c = dt_ymcw_c(x), w = dt_ymcw_w(x), m = dt_ymcw_m(x), y = dt_ymcw_y(x);
 	if (c > 4U && w != 0U && month_ok(m)) {
@@ -196,12 +191,7 @@ static inline dt_ymcw_t ymcw_fixup(dt_ymcw_t x)
 	return x;
 }
 
-dt_ymcw_t __ymcw_fixup(dt_ymcw_t x)
-{
-	return ymcw_fixup(x);
-}
-
-static inline dt_bizda_t bizda_fixup(dt_bizda_t x)
+dt_bizda_t __bizda_fixup(dt_bizda_t x)
 {
 	unsigned bd = dt_bizda_bd(x), m = dt_bizda_m(x), y = dt_bizda_y(x);
 	if (bd > 20U && month_ok(m)) {
@@ -213,12 +203,7 @@ static inline dt_bizda_t bizda_fixup(dt_bizda_t x)
 	return x;
 }
 
-dt_bizda_t __bizda_fixup(dt_bizda_t x)
-{
-	return bizda_fixup(x);
-}
-
-static inline dt_ywd_t ywd_fixup(dt_ywd_t x)
+dt_ywd_t __ywd_fixup(dt_ywd_t x)
 {
 	unsigned c = dt_ywd_c(x);
 	if (c > 52U) {
@@ -230,12 +215,7 @@ static inline dt_ywd_t ywd_fixup(dt_ywd_t x)
 	return x;
 }
 
-dt_ywd_t __ywd_fixup(dt_ywd_t x)
-{
-	return ywd_fixup(x);
-}
-
-static inline dt_yd_t yd_fixup(dt_yd_t x)
+dt_yd_t __yd_fixup(dt_yd_t x)
 {
 	int d = dt_yd_d(x);
 	unsigned y = dt_yd_y(x);
@@ -248,39 +228,29 @@ static inline dt_yd_t yd_fixup(dt_yd_t x)
 	return x;
 }
 
-dt_yd_t __yd_fixup(dt_yd_t x)
-{
-	return yd_fixup(x);
-}
-
-static inline dt_date_t dfixup(dt_date_t d)
+dt_date_t dt_dfixup(dt_date_t d)
 {
 	uint32_t p = dt_date_payload(d);
 	switch (dt_date_typ(d)) {
 	case DT_YMD:
-		p = ymd_fixup(p);
+		p = __ymd_fixup(p);
 		break;
 	case DT_YMCW:
-		p = ymcw_fixup(p);
+		p = __ymcw_fixup(p);
 		break;
 	case DT_BIZDA:
-		p = bizda_fixup(p);
+		p = __bizda_fixup(p);
 		break;
 	case DT_YWD:
-		p = ywd_fixup(p);
+		p = __ywd_fixup(p);
 		break;
 	case DT_YD:
-		p = yd_fixup(p);
+		p = __yd_fixup(p);
 		break;
 	default:
 		return d;
 	}
 	return dt_date_set_payload(d, p);
-}
-
-dt_date_t dt_dfixup(dt_date_t d)
-{
-	return dfixup(d);
 }
 
 }  // extern "C"
@@ -435,15 +405,10 @@ uint32_t payload_of_dn(unsigned typ, int64_t dn)
 
 extern "C" {
 
-static inline dt_ymd_t daisy_to_ymd(dt_daisy_t x)
+dt_ymd_t __daisy_to_ymd(dt_daisy_t x)
 {
 	// the day counts lie inside the years of the ymd dates
 	return daisy_ok(x) ? ymd_of_civil(civil_from_days_4k(x)) : 0U;
-}
-
-dt_ymd_t __daisy_to_ymd(dt_daisy_t x)
-{
-	return daisy_to_ymd(x);
 }
 
 unsigned __ymd_get_count(dt_ymd_t x)
@@ -572,7 +537,7 @@ int dt_get_year(dt_date_t d)
 	case DT_BIZDA:
 		return (int)dt_bizda_y(p);
 	case DT_DAISY:
-		return (int)dt_ymd_y(daisy_to_ymd(p));
+		return (int)dt_ymd_y(__daisy_to_ymd(p));
 	default:
 		return 0;
 	}
@@ -591,7 +556,7 @@ int dt_get_mon(dt_date_t d)
 	case DT_YWD:
 		return (int)dt_ymd_m(dt_conv_to_ymd(d));
 	case DT_DAISY:
-		return (int)dt_ymd_m(daisy_to_ymd(p));
+		return (int)dt_ymd_m(__daisy_to_ymd(p));
 	default:
 		return 0;
 	}
@@ -608,7 +573,7 @@ int dt_get_mday(dt_date_t d)
 	case DT_BIZDA:
 		return (int)__bizda_get_mday(p, dt_date_param(d));
 	case DT_DAISY:
-		return (int)dt_ymd_d(daisy_to_ymd(p));
+		return (int)dt_ymd_d(__daisy_to_ymd(p));
 	default:
 		return 0;
 	}
@@ -784,7 +749,7 @@ dt_ymd_t dt_conv_to_ymd(dt_date_t d)
 	uint32_t p = dt_date_payload(d);
 	switch (dt_date_typ(d)) {
 	case DT_YMD:
-		return dt_ymd_y(p) && month_ok(dt_ymd_m(p)) && dt_ymd_d(p) ? ymd_fixup(p) : 0U;
+		return dt_ymd_y(p) && month_ok(dt_ymd_m(p)) && dt_ymd_d(p) ? __ymd_fixup(p) : 0U;
 	case DT_YMCW: {
 		unsigned md = __ymcw_get_mday(p);
 		return md ? dt_make_ymd(dt_ymcw_y(p), dt_ymcw_m(p), md) : 0U;
@@ -794,7 +759,7 @@ dt_ymd_t dt_conv_to_ymd(dt_date_t d)
 		return md ? dt_make_ymd(dt_bizda_y(p), dt_bizda_m(p), md) : 0U;
 	}
 	case DT_DAISY:
-		return daisy_to_ymd(p);
+		return __daisy_to_ymd(p);
 	default: {
 		int64_t dn;
 		return date_to_dn(d, &dn) ? payload_of_dn(DT_YMD, dn) : 0U;
@@ -806,7 +771,7 @@ dt_ymcw_t dt_conv_to_ymcw(dt_date_t d)
 {
 	uint32_t p = dt_date_payload(d);
 	if (dt_date_typ(d) == DT_YMD) {
-		p = ymd_fixup(p);
+		p = __ymd_fixup(p);
 		int yd = ymd_yday(p);
 		if (yd == 0 || dt_ymd_d(p) == 0U) {
 			return 0U;
@@ -818,7 +783,13 @@ dt_ymcw_t dt_conv_to_ymcw(dt_date_t d)
 	return date_to_dn(d, &dn) ? payload_of_dn(DT_YMCW, dn) : 0U;
 }
 
-static inline dt_ywd_t conv_to_ywd(dt_date_t d)
+// Inlined into its callers in this file: gcc inlines a function of this size
+// only when told to, and "inline" would leave no out-of-line copy for the
+// other modules. gcc warns that such a function "might not be inlinable",
+// which holds only for the calls from other files.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wattributes"
+[[gnu::always_inline]] dt_ywd_t dt_conv_to_ywd(dt_date_t d)
 {
 	uint32_t p = dt_date_payload(d);
 	unsigned y;
@@ -841,11 +812,7 @@ static inline dt_ywd_t conv_to_ywd(dt_date_t d)
 	int64_t dn;
 	return date_to_dn(d, &dn) ? payload_of_dn(DT_YWD, dn) : 0U;
 }
-
-dt_ywd_t dt_conv_to_ywd(dt_date_t d)
-{
-	return conv_to_ywd(d);
-}
+#pragma GCC diagnostic pop
 
 dt_yd_t dt_conv_to_yd(dt_date_t d)
 {
@@ -879,7 +846,7 @@ __attribute__((noinline)) static dt_daisy_t conv_to_daisy_any(dt_date_t d)
 	}
 }
 
-static inline dt_daisy_t conv_to_daisy(dt_date_t d)
+dt_daisy_t dt_conv_to_daisy(dt_date_t d)
 {
 	if (dt_date_typ(d) == DT_YMD) {
 		// earlier years and months outside 1-12 fall below the range
@@ -887,11 +854,6 @@ static inline dt_daisy_t conv_to_daisy(dt_date_t d)
 		return daisy_ok(x) ? x : 0U;
 	}
 	return conv_to_daisy_any(d);
-}
-
-dt_daisy_t dt_conv_to_daisy(dt_date_t d)
-{
-	return conv_to_daisy(d);
 }
 
 dt_date_t dt_date_of_daycount(dt_dtyp_t typ, int64_t n)
@@ -917,10 +879,10 @@ dt_date_t dt_dconv(dt_dtyp_t target, dt_date_t d)
 	// they read a day past the month's end as its last day already
 	if (dt_date_typ(d) == DT_YMD) {
 		if (target == DT_YWD) {
-			return dt_make_date(target, conv_to_ywd(d));
+			return dt_make_date(target, dt_conv_to_ywd(d));
 		}
 		if (target == DT_DAISY) {
-			return dt_make_date(target, conv_to_daisy(d));
+			return dt_make_date(target, dt_conv_to_daisy(d));
 		}
 	}
 	return dconv_any(target, d);
@@ -928,7 +890,7 @@ dt_date_t dt_dconv(dt_dtyp_t target, dt_date_t d)
 
 __attribute__((noinline)) static dt_date_t dconv_any(dt_dtyp_t target, dt_date_t d)
 {
-	d = dfixup(d);
+	d = dt_dfixup(d);
 	uint32_t p;
 	switch (target) {
 	case DT_YMD:
@@ -942,13 +904,13 @@ __attribute__((noinline)) static dt_date_t dconv_any(dt_dtyp_t target, dt_date_t
 		p = dt_date_typ(d) == DT_BIZDA ? bizda_from_start(d) : 0U;
 		break;
 	case DT_YWD:
-		p = conv_to_ywd(d);
+		p = dt_conv_to_ywd(d);
 		break;
 	case DT_YD:
 		p = dt_conv_to_yd(d);
 		break;
 	case DT_DAISY:
-		p = conv_to_daisy(d);
+		p = dt_conv_to_daisy(d);
 		break;
 	case DT_JDN:
 	case DT_LDN:
@@ -1002,7 +964,13 @@ dt_date_t dt_date(dt_dtyp_t typ)
 
 extern "C" {
 
-static inline dt_ymd_t ymd_add_d(dt_ymd_t x, int n)
+// Inlined into its callers in this file: gcc inlines a function of this size
+// only when told to, and "inline" would leave no out-of-line copy for the
+// other modules. gcc warns that such a function "might not be inlinable",
+// which holds only for the calls from other files.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wattributes"
+[[gnu::always_inline]] dt_ymd_t __ymd_add_d(dt_ymd_t x, int n)
 {
 	unsigned y = dt_ymd_y(x), m = dt_ymd_m(x), d = dt_ymd_d(x);
 	if (m == 0U) {
@@ -1019,11 +987,7 @@ static inline dt_ymd_t ymd_add_d(dt_ymd_t x, int n)
 	}
 	return ymd_of_dn(f.jan00 + mf.before + s);
 }
-
-dt_ymd_t __ymd_add_d(dt_ymd_t x, int n)
-{
-	return ymd_add_d(x, n);
-}
+#pragma GCC diagnostic pop
 
 dt_ymcw_t __ymcw_add_w(dt_ymcw_t x, int n)
 {
@@ -1132,7 +1096,7 @@ dt_date_t dt_dadd_d(dt_date_t d, int n)
 	uint32_t p = dt_date_payload(d);
 	// ymd, the common case, before the dispatch
 	if (dt_date_typ(d) == DT_YMD) {
-		return n != 0 ? dt_date_set_payload(d, ymd_add_d(p, n)) : d;
+		return n != 0 ? dt_date_set_payload(d, __ymd_add_d(p, n)) : d;
 	}
 	if (n == 0) {
 		return d;
@@ -1194,7 +1158,7 @@ dt_date_t dt_dadd_w(dt_date_t d, int n)
 	switch (dt_date_typ(d)) {
 	case DT_YMD:
 		if (n7 >= INT_MIN && n7 <= INT_MAX) {
-			return dt_date_set_payload(d, ymd_add_d(p, (int)n7));
+			return dt_date_set_payload(d, __ymd_add_d(p, (int)n7));
 		}
 		return add_days(d, n7, false);
 	case DT_YMCW:
@@ -1337,7 +1301,7 @@ int dt_dur_neg_p(dt_ddur_t dur)
 // ---------------------------------------------------------------------------
 // Comparison
 
-static inline int ymcw_cmp(dt_ymcw_t a, dt_ymcw_t b)
+int __ymcw_cmp(dt_ymcw_t a, dt_ymcw_t b)
 {
 	// y, m and c in packed order above the weekday bits
 	uint32_t ha = a >> 3, hb = b >> 3;
@@ -1352,22 +1316,17 @@ static inline int ymcw_cmp(dt_ymcw_t a, dt_ymcw_t b)
 	return da < db ? -1 : da > db;
 }
 
-int __ymcw_cmp(dt_ymcw_t a, dt_ymcw_t b)
-{
-	return ymcw_cmp(a, b);
-}
-
 int dt_dcmp(dt_date_t d1, dt_date_t d2)
 {
 	unsigned t = dt_date_typ(d1);
 	if (t != dt_date_typ(d2) || t == DT_UNK || t > DT_DAISY) {
 		return -2;
 	}
-	d1 = dfixup(d1);
-	d2 = dfixup(d2);
+	d1 = dt_dfixup(d1);
+	d2 = dt_dfixup(d2);
 	uint32_t a = dt_date_payload(d1), b = dt_date_payload(d2);
 	if (t == DT_YMCW) {
-		return ymcw_cmp(a, b);
+		return __ymcw_cmp(a, b);
 	}
 	return a < b ? -1 : a > b;
 }
@@ -1396,7 +1355,7 @@ namespace {
 inline int payload_cmp(unsigned typ, uint32_t a, uint32_t b)
 {
 	if (typ == DT_YMCW) {
-		return ymcw_cmp(a, b);
+		return __ymcw_cmp(a, b);
 	}
 	return a < b ? -1 : a > b;
 }
@@ -1521,8 +1480,8 @@ dt_ddur_t dt_ddiff(dt_dtyp_t target, dt_date_t d1, dt_date_t d2, long tdiff)
 	switch (target) {
 	case DT_DAISY:
 	case DT_BIZSI: {
-		int64_t a = conv_to_daisy(dfixup(d1));
-		int64_t b = conv_to_daisy(dfixup(d2));
+		int64_t a = dt_conv_to_daisy(dt_dfixup(d1));
+		int64_t b = dt_conv_to_daisy(dt_dfixup(d2));
 		if (a == 0 || b == 0) {
 			// no date: no difference
 			return 0U;

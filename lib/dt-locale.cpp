@@ -7,7 +7,6 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -137,21 +136,28 @@ void set_fl(const char **lwday, const char **awday, const char **lmon, const cha
 	install(kvf_abbr_mon, abbr_mon_dflt, amon);
 }
 
-// Take the four name lines at [P, END) into TBL; false (nothing kept) when
+// The next line of IN in *BUF (getline's buffer): its length without the
+// newline, or -1 at the end, on failure and for a last line without one.
+ssize_t next_line(FILE *in, char **buf, size_t *cap)
+{
+	const ssize_t n = getline(buf, cap, in);
+	return n > 0 && (*buf)[n - 1] == '\n' ? n - 1 : -1;
+}
+
+// Take the next four name lines of IN into TBL; false (nothing kept) when
 // a line lacks its newline or memory runs out.
-bool take_lines(const char *p, const char *end, const char **tbl[4])
+bool take_lines(FILE *in, char **buf, size_t *cap, const char **tbl[4])
 {
 	for (size_t i = 0; i < 4; i++) {
-		const char *nl = (const char *)memchr(p, '\n', (size_t)(end - p));
+		const ssize_t n = next_line(in, buf, cap);
 
-		tbl[i] = nl != nullptr ? make_table(p, (size_t)(nl - p)) : nullptr;
+		tbl[i] = n >= 0 ? make_table(*buf, (size_t)n) : nullptr;
 		if (tbl[i] == nullptr) {
 			while (i-- > 0) {
 				free(tbl[i]);
 			}
 			return false;
 		}
-		p = nl + 1;
 	}
 	return true;
 }
@@ -219,21 +225,16 @@ kvt_range_t kvt_rabbr_mon = rabbr_mon_dflt;
 
 namespace {
 
-/* The first line of [file, end) that is exactly the LEN bytes of NAME
- * (ended by a newline), or null. */
-const char *find_line(const char *file, const char *end, const char *name, size_t len)
+/* Read IN up to and past the first line that is exactly the LEN bytes of
+ * NAME (ended by a newline); false when there is none. */
+bool find_line(FILE *in, char **buf, size_t *cap, const char *name, size_t len)
 {
-	for (const char *p = file; len > 0 && p < end;) {
-		const char *nl = (const char *)memchr(p, '\n', (size_t)(end - p));
-		if (nl == nullptr) {
-			break;
+	for (ssize_t n; len > 0 && (n = next_line(in, buf, cap)) >= 0;) {
+		if ((size_t)n == len && memcmp(*buf, name, len) == 0) {
+			return true;
 		}
-		if ((size_t)(nl - p) == len && memcmp(p, name, len) == 0) {
-			return p;
-		}
-		p = nl + 1;
 	}
-	return nullptr;
+	return false;
 }
 
 }  // namespace
@@ -256,20 +257,18 @@ int __setlocale(const char *name, size_t len, dt_locale_setter_t setter)
 		close(fd);
 		return -1;
 	}
-	const size_t fsz = (size_t)st.st_size;
-	void *map = mmap(nullptr, fsz, PROT_READ, MAP_SHARED, fd, 0);
-	if (map == MAP_FAILED) {
+	FILE *in = fdopen(fd, "r");
+	if (in == nullptr) {
 		close(fd);
 		return -1;
 	}
-	const char *file = (const char *)map;
-	const char *end = file + fsz;
-	const char *hit = find_line(file, end, name, len);
+	char *buf = nullptr;
+	size_t cap = 0;
 	const char **tbl[4];
 	int res = 0;
 
 	/* the four name lines follow the name's line */
-	if (hit != nullptr && take_lines(hit + len + 1, end, tbl)) {
+	if (find_line(in, &buf, &cap, name, len) && take_lines(in, &buf, &cap, tbl)) {
 		if (longest_name(tbl) > DT_FIND_WINDOW) {
 			/* such names would be read by the parsers but never found
 			 * inside lines: refuse the entry rather than miss dates */
@@ -283,8 +282,8 @@ int __setlocale(const char *name, size_t len, dt_locale_setter_t setter)
 			setter(tbl[1], tbl[0], tbl[3], tbl[2]);
 		}
 	}
-	munmap(map, fsz);
-	close(fd);
+	free(buf);
+	fclose(in);
 	return res;
 }
 

@@ -50,7 +50,7 @@ size_t put_unit_dur(char *buf, size_t bsz, int64_t n, dt_durtyp_t unit, bool rea
 	if (real) {
 		i += __put_str(buf + i, bsz - i, "r", 1);
 	}
-	const char *u = sfx[unit & 0xFU];
+	const char *u = sfx[static_cast<unsigned>(unit) & 0xFU];
 	return i + __put_str(buf + i, bsz - i, u, strlen(u));
 }
 

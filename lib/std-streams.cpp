@@ -13,7 +13,7 @@ __attribute__((weak)) const char *prog = "kalvo";
 
 namespace {
 
-void vdiagnose(const char *fmt, va_list args, int err)
+__attribute__((format(printf, 1, 0))) void vdiagnose(const char *fmt, va_list args, int err)
 {
 	std::fputs(prog, stderr);
 	std::fputs(": ", stderr);

@@ -59,7 +59,7 @@ extern DT_EXPORT kvt_range_t kvt_rabbr_mon;
  * path) into the input (setilocale) or output (setflocale) tables, and for
  * input also the length ranges.  A null or empty NAME restores the
  * built-in tables and frees loaded ones; call it so before exit.  Returns
- * -1 when the file cannot be opened or mapped, or when the entry holds a
+ * -1 when the file cannot be opened or read, or when the entry holds a
  * name longer than 127 bytes (more than the date finder can look back
  * over; the entry is refused with a message on standard error), 0
  * otherwise (a name not in the file leaves the tables as they are).  On

@@ -1,6 +1,7 @@
 #include "clopt-runtime.h"
 #include "m4-protect.h"
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -382,10 +383,13 @@ int parser::parse(int argc, char **argv)
 	return 0;
 }
 
-void parser::fail(const char *fmt, const char *what)
+void parser::fail(const char *fmt, ...)
 {
 	std::fprintf(stderr, "%s: ", usages_[0].name);
-	std::fprintf(stderr, fmt, what);
+	va_list args;
+	va_start(args, fmt);
+	std::vfprintf(stderr, fmt, args);
+	va_end(args);
 	std::fputc('\n', stderr);
 	finish(1);
 }

@@ -64,7 +64,7 @@ private:
 	const option_spec *find_short(char letter) const;
 	outcome take_value(const option_spec &opt, const char *value);
 	outcome positional(char *arg);
-	[[noreturn]] void fail(const char *fmt, const char *what);
+	[[noreturn]] void fail(const char *fmt, ...) __attribute__((format(printf, 2, 3)));
 	[[noreturn]] void help();
 	[[noreturn]] void version();
 	[[noreturn]] void finish(int status);

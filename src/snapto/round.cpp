@@ -700,7 +700,7 @@ dt_dtdur_t snapto_name_dur(dt_durtyp_t unit, unsigned value, bool down, bool coc
 {
 	dt_dtdur_t dur{};
 	uint64_t raw = unit == SNAPTO_MONTH_NAME ? (value & 0xFU) << 6 : value & 0x7U;
-	dur.d = raw << 32 | unit;
+	dur.d = raw << 32 | static_cast<uint64_t>(unit);
 	if (down) {
 		dur.d |= DT_DTDUR_NEG_BIT;
 	}

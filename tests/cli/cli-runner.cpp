@@ -293,7 +293,8 @@ bool expected_lines(char marker, const std::string &text, std::vector<std::strin
 		start = bare ? text.size() : nl + 1;
 		size_t plain_end = line.find_last_not_of(" \t") + 1;
 		bool escape = plain_end < line.size();
-		for (unsigned char c : line) {
+		for (char ch : line) {
+			const auto c = static_cast<unsigned char>(ch);
 			escape = escape || (c < 0x20U && c != '\t') || c == 0x7FU;
 		}
 		if (bare && escape) {
@@ -342,7 +343,7 @@ bool bless_case(std::vector<std::string> *lines, const cli_case &c, const result
 	std::vector<std::string> block;
 	size_t at = std::string::npos, behind_input = 1;
 	for (int i = c.line - 1; i < c.end - 1 && i < static_cast<int>(lines->size()); i++) {
-		const std::string &line = (*lines)[i];
+		const std::string &line = (*lines)[static_cast<size_t>(i)];
 		char marker = line.empty() ? '\0' : line[0];
 		if (marker == '>' || marker == '!' || marker == '?') {
 			if (at == std::string::npos) {
@@ -359,7 +360,7 @@ bool bless_case(std::vector<std::string> *lines, const cli_case &c, const result
 		at = behind_input;
 	}
 	block.insert(block.begin() + static_cast<std::ptrdiff_t>(at), fresh.begin(), fresh.end());
-	lines->erase(lines->begin() + (c.line - 1), lines->begin() + std::min<size_t>(c.end - 1, lines->size()));
+	lines->erase(lines->begin() + (c.line - 1), lines->begin() + std::min<std::ptrdiff_t>(c.end - 1, std::ssize(*lines)));
 	lines->insert(lines->begin() + (c.line - 1), block.begin(), block.end());
 	return true;
 }

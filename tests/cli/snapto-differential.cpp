@@ -154,7 +154,7 @@ rule named_mday(unsigned day, bool down)
 		if (!(cur > day || (cur == day && !next))) {
 			ym -= months{1};
 		}
-		return sys_seconds{sys_days{ym / target(ym)}} + time_of(t);
+		return sys_seconds{sys_days{ym / std::chrono::day{target(ym)}}} + time_of(t);
 	};
 }
 

@@ -222,7 +222,7 @@ void failed_writes()
 	fs::path dir = scratch("fsize");
 	write_file(dir / "tzcc.zdx", "old map");
 	options o{example_text};
-	for (rlim_t limit : {0, 10, 16, 30, 50, 71}) {
+	for (rlim_t limit : {0U, 10U, 16U, 30U, 50U, 71U}) {
 		o.fsize = limit;
 		result r = run({"cc"}, dir, o);
 		expect(r.status == 1, "cc fails when the file may hold " + std::to_string(limit) + " bytes");

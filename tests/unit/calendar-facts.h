@@ -131,7 +131,10 @@ inline int strf_week(const Day &x, const char *fmt)
 {
 	const struct tm tm = tm_of(x);
 	char buf[8];
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
 	strftime(buf, sizeof buf, fmt, &tm);
+#pragma GCC diagnostic pop
 	return atoi(buf);
 }
 

@@ -487,8 +487,8 @@ TEST(DateCoreGetters, BusinessDayReferences)
 			for (chr::sys_days sd{chr::year{(int)y} / 1 / 1}; sd <= end; sd += chr::days{1}) {
 				n += iso_wday(sd) <= 5U;
 			}
-			unsigned bd = dt_get_bday(dt_make_date(DT_YMD, dt_make_ymd(y, m, 1)));
-						if (bd == (unsigned)-1) {
+			const int bd = dt_get_bday(dt_make_date(DT_YMD, dt_make_ymd(y, m, 1)));
+			if (bd == -1) {
 				n++;
 			}
 			EXPECT_EQ(dt_get_yday(dt_make_date(DT_BIZDA, dt_make_bizda(y, m, 1))), n) << y << '-' << m;

@@ -141,9 +141,9 @@ Fields fields(dt_dt_t dt)
 	return {dt_ymd_y(p), dt_ymd_m(p), dt_ymd_d(p), dt_t_hour(dt.t), dt_t_min(dt.t), dt_t_sec(dt.t), dt_t_ns(dt.t)};
 }
 
-Fields F(unsigned y, unsigned m, unsigned d, unsigned hh, unsigned mi, unsigned ss, uint32_t ns = 0)
+Fields F(int y, int m, int d, int hh, int mi, int ss, uint32_t ns = 0)
 {
-	return {y, m, d, hh, mi, ss, ns};
+	return {(unsigned)y, (unsigned)m, (unsigned)d, (unsigned)hh, (unsigned)mi, (unsigned)ss, ns};
 }
 
 dt_dtdur_t dur(dt_durtyp_t u, int64_t n, bool real = false)

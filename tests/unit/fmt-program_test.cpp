@@ -279,7 +279,11 @@ TEST(FmtProgram, CommonFormatsAsStrftime)
 				continue;
 			}
 			char want[64], got[64];
+			// the formats are the literals of the list above
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
 			strftime(want, sizeof want, fmt, &tm);
+#pragma GCC diagnostic pop
 			dt_strfdt(got, sizeof got, fmt, dt);
 			ASSERT_STREQ(got, want) << fmt;
 		}

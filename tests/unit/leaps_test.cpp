@@ -190,7 +190,7 @@ TEST(LeapsBefore, Bounds)
 	EXPECT_EQ(leaps_before_ui32(leaps_ymd, nleaps, 0), 0U);
 	EXPECT_EQ(leaps_before_ui32(leaps_ymd, nleaps, UINT32_MAX), nleaps - 2);
 	const uint64_t two[] = {5, 9};
-	for (uint64_t key : {0, 5, 6, 9, 10}) {
+	for (uint64_t key : {0U, 5U, 6U, 9U, 10U}) {
 		EXPECT_EQ(leaps_before_ui64(two, 2, key), 0U);
 	}
 	const int64_t wide[] = {INT64_MIN, -5, 0, INT64_MAX};

@@ -23,14 +23,14 @@
 
 namespace {
 
-constexpr int kThreads = 4;
-constexpr int kRounds = 150;
+constexpr size_t kThreads = 4;
+constexpr size_t kRounds = 150;
 
 template <class F>
 void in_threads(F body)
 {
 	std::vector<std::thread> ts;
-	for (int i = 0; i < kThreads; i++) {
+	for (size_t i = 0; i < kThreads; i++) {
 		ts.emplace_back(body, i);
 	}
 	for (std::thread &t : ts) {
@@ -149,13 +149,13 @@ TEST(Threads, ReadPrintAddConvertWithOwnZonesAsOneThreadDoes)
 	}
 	const size_t n = std::size(cases);
 	std::vector<std::vector<std::string>> got(kThreads);
-	in_threads([&](int id) {
+	in_threads([&](size_t id) {
 		std::vector<zif_t> zones;
 		for (const Case &c : cases) {
 			zones.push_back(zif_open(c.zone));
 		}
-		for (int round = 0; round < kRounds; round++) {
-			const size_t i = (size_t)(round * (id + 1) + id) % n;
+		for (size_t round = 0; round < kRounds; round++) {
+			const size_t i = (round * (id + 1) + id) % n;
 			const std::string r = work(cases[i], zones[i]);
 			if (r != want[i]) {
 				got[id].push_back(std::string(cases[i].text) + ": " + r);
@@ -165,7 +165,7 @@ TEST(Threads, ReadPrintAddConvertWithOwnZonesAsOneThreadDoes)
 			zif_close(z);
 		}
 	});
-	for (int id = 0; id < kThreads; id++) {
+	for (size_t id = 0; id < kThreads; id++) {
 		EXPECT_TRUE(got[id].empty()) << "thread " << id << " first differs at " << got[id].front()
 					     << " (of " << got[id].size() << ")";
 	}
@@ -181,9 +181,9 @@ TEST(Threads, ZonesNamedTogetherAreCachedOnce)
 	const size_t n = std::size(cases);
 	std::vector<std::vector<zif_t>> handles(kThreads, std::vector<zif_t>(n));
 	std::atomic<int> wrong{0};
-	in_threads([&](int id) {
+	in_threads([&](size_t id) {
 		for (size_t k = 0; k < n; k++) {
-			const size_t i = (k + (size_t)id) % n;
+			const size_t i = (k + id) % n;
 			handles[id][i] = dt_io_zone(cases[i].zone);
 			zif_t own = zif_copy(handles[id][i]);
 			if (own == nullptr || work(cases[i], own) != want[i]) {
@@ -195,7 +195,7 @@ TEST(Threads, ZonesNamedTogetherAreCachedOnce)
 	EXPECT_EQ(wrong.load(), 0);
 	for (size_t i = 0; i < n; i++) {
 		EXPECT_NE(handles[0][i], nullptr) << cases[i].zone;
-		for (int id = 1; id < kThreads; id++) {
+		for (size_t id = 1; id < kThreads; id++) {
 			EXPECT_EQ(handles[id][i], handles[0][i]) << cases[i].zone << " in thread " << id;
 		}
 	}
@@ -214,11 +214,11 @@ TEST(Threads, WrittenLinesStayWhole)
 	ASSERT_GE(saved, 0);
 	ASSERT_EQ(dup2(fd, 1), 1);
 
-	constexpr int kLines = 400;
+	constexpr size_t kLines = 400;
 	const char *fmts[kThreads] = {"%FT%T %A", "%d.%m.%Y %B %H:%M:%S", "%G-W%V-%u %T", "%s %a %b %j"};
-	in_threads([&](int id) {
+	in_threads([&](size_t id) {
 		zif_t berlin = zif_open("Europe/Berlin");
-		for (int k = 0; k < kLines; k++) {
+		for (size_t k = 0; k < kLines; k++) {
 			const dt_dt_t d = dt_dtconv(DT_YMD, dt_dtconv(DT_SEXY, dt_strpdt("@1330560000", nullptr, nullptr)));
 			const dt_dt_t v = dt_dtadd(d, dt_strpdtdur((std::to_string(k * 7919 + id) + "s").c_str(), nullptr));
 			dt_io_write(v, fmts[id], id % 2 == 0 ? berlin : nullptr, '\n');
@@ -231,9 +231,9 @@ TEST(Threads, WrittenLinesStayWhole)
 	close(fd);
 
 	std::vector<std::string> want;
-	for (int id = 0; id < kThreads; id++) {
+	for (size_t id = 0; id < kThreads; id++) {
 		zif_t berlin = zif_open("Europe/Berlin");
-		for (int k = 0; k < kLines; k++) {
+		for (size_t k = 0; k < kLines; k++) {
 			char buf[256];
 			const dt_dt_t d = dt_dtconv(DT_YMD, dt_dtconv(DT_SEXY, dt_strpdt("@1330560000", nullptr, nullptr)));
 			dt_dt_t v = dt_dtadd(d, dt_strpdtdur((std::to_string(k * 7919 + id) + "s").c_str(), nullptr));
@@ -259,7 +259,7 @@ TEST(Threads, WrittenLinesStayWhole)
 TEST(Threads, NowAndBaseAreSetOnceForAllThreads)
 {
 	std::vector<dt_dt_t> bases(kThreads), nows(kThreads), words(kThreads);
-	in_threads([&](int id) {
+	in_threads([&](size_t id) {
 		if (id % 2 == 0) {
 			bases[id] = dt_get_base();
 			nows[id] = dt_datetime(DT_YMD);
@@ -269,7 +269,7 @@ TEST(Threads, NowAndBaseAreSetOnceForAllThreads)
 		}
 		words[id] = dt_io_strpdt("now", nullptr, 0, nullptr);
 	});
-	for (int id = 0; id < kThreads; id++) {
+	for (size_t id = 0; id < kThreads; id++) {
 		EXPECT_EQ(bases[id].d, bases[0].d) << id;
 		EXPECT_EQ(bases[id].t, bases[0].t) << id;
 		EXPECT_EQ(nows[id].d, nows[0].d) << id;
@@ -293,8 +293,8 @@ TEST(Threads, BaseReplacedWhileReadIsNeverMixed)
 			dt_set_base(k % 2 == 0 ? b : a);
 		}
 	});
-	in_threads([&](int) {
-		for (int k = 0; k < 20 * kRounds; k++) {
+	in_threads([&](size_t) {
+		for (size_t k = 0; k < 20 * kRounds; k++) {
 			const dt_dt_t x = dt_get_base();
 			if (!((x.d == a.d && x.t == a.t) || (x.d == b.d && x.t == b.t))) {
 				mixed++;
@@ -322,7 +322,7 @@ TEST(Threads, LocalesLoadedTogetherThenUsedEverywhere)
 	setenv("LOCALE_FILE", tmpl, 1);
 
 	std::atomic<int> failed{0};
-	in_threads([&](int id) {
+	in_threads([&](size_t id) {
 		for (int k = 0; k < 20; k++) {
 			if ((id % 2 == 0 ? setilocale("de") : setflocale("de")) != 0) {
 				failed++;
@@ -331,8 +331,8 @@ TEST(Threads, LocalesLoadedTogetherThenUsedEverywhere)
 	});
 	EXPECT_EQ(failed.load(), 0);
 	std::atomic<int> wrong{0};
-	in_threads([&](int) {
-		for (int k = 0; k < kRounds; k++) {
+	in_threads([&](size_t) {
+		for (size_t k = 0; k < kRounds; k++) {
 			char buf[64];
 			const dt_date_t d = dt_strpd("Donnerstag, 1. März 2012", "%A, %d. %B %Y", nullptr);
 			dt_strfd(buf, sizeof(buf), "%a %d %b %Y", d);

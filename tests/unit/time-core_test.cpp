@@ -75,11 +75,11 @@ TEST(TimeCoreAdd, AgainstChrono)
 {
 	using namespace std::chrono;
 	std::mt19937 rng(20120630);
-	std::uniform_int_distribution<int> tod(0, 86399);
+	std::uniform_int_distribution<unsigned> tod(0, 86399);
 	std::uniform_int_distribution<int64_t> delta(-7 * 86400, 7 * 86400);
 
 	for (int i = 0; i < 20000; i++) {
-		const int s0 = tod(rng);
+		const unsigned s0 = tod(rng);
 		const int64_t d = delta(rng);
 		const seconds total{s0 + d};
 		const auto day = floor<days>(total);

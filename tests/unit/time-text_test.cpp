@@ -25,6 +25,20 @@ struct tm tm_of(int secs)
 	return tm;
 }
 
+dt_time_t time_of(const struct tm &tm)
+{
+	return dt_t_make((unsigned)tm.tm_hour, (unsigned)tm.tm_min, (unsigned)tm.tm_sec, 0);
+}
+
+// The C library's strftime with a format of the tables below.
+size_t c_strftime(char *buf, size_t size, const char *fmt, const struct tm &tm)
+{
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+	return std::strftime(buf, size, fmt, &tm);
+#pragma GCC diagnostic pop
+}
+
 struct ReadCase {
 	const char *text;
 	const char *fmt;
@@ -94,9 +108,9 @@ TEST(TimeTextRead, WholeDayAgainstStrftime)
 		const struct tm tm = tm_of(s);
 		for (const auto &p : pairs) {
 			char buf[32];
-			std::strftime(buf, sizeof(buf), p.cfmt, &tm);
+			c_strftime(buf, sizeof(buf), p.cfmt, tm);
 			const dt_time_t t = dt_strpt(buf, p.fmt, nullptr);
-			ASSERT_EQ(hms(t), hms(dt_t_make(tm.tm_hour, tm.tm_min, tm.tm_sec, 0))) << buf;
+			ASSERT_EQ(hms(t), hms(time_of(tm))) << buf;
 		}
 	}
 }
@@ -189,10 +203,10 @@ TEST(TimeTextPrint, WholeDayAgainstStrftime)
 	const char *fmts[] = {"%H:%M:%S", "%I %p", "%T", "%H.%M|%S", "%I %P"};
 	for (int s = 0; s < 86400; s += 7) {
 		const struct tm tm = tm_of(s);
-		const dt_time_t t = dt_t_make(tm.tm_hour, tm.tm_min, tm.tm_sec, 0);
+		const dt_time_t t = time_of(tm);
 		for (const char *f : fmts) {
 			char want[32], got[32];
-			std::strftime(want, sizeof(want), f, &tm);
+			c_strftime(want, sizeof(want), f, tm);
 			dt_strft(got, sizeof(got), f, t);
 			ASSERT_STREQ(got, want) << f;
 		}

@@ -1463,7 +1463,7 @@ TEST_F(TzrawTzdir, OverlongDirectoriesAreRefused)
 {
 	// Up to 4095 bytes are a directory (with the name, a path the system
 	// may still refuse); beyond, nothing is opened.
-	for (size_t len : {4095, 4096, 10000}) {
+	for (size_t len : {4095U, 4096U, 10000U}) {
 		setenv("TZDIR", (dir_ + std::string(len - dir_.size(), '/')).c_str(), 1);
 		EXPECT_FALSE(opens("Test/Only")) << len;
 		EXPECT_FALSE(opens(std::string(3070, 'n'))) << len;

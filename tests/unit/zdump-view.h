@@ -116,10 +116,11 @@ inline int64_t ref_utc(const std::vector<offset_change> &ch, int64_t t)
 	bool found = false;
 	int64_t best = 0;
 	// Ranges within a few changes of t are the only ones that can show it.
+	const offset_change *chg = ch.data();
 	for (ptrdiff_t k = std::max<ptrdiff_t>(-1, mid - 4); k < std::min<ptrdiff_t>((ptrdiff_t)ch.size(), mid + 4); k++) {
-		const int64_t lo = k < 0 ? INT64_MIN : ch[k].at;
-		const int64_t hi = k + 1 < (ptrdiff_t)ch.size() ? ch[k + 1].at : INT64_MAX;
-		const int32_t off = k < 0 ? ch[0].before : ch[k].after;
+		const int64_t lo = k < 0 ? INT64_MIN : chg[k].at;
+		const int64_t hi = k + 1 < (ptrdiff_t)ch.size() ? chg[k + 1].at : INT64_MAX;
+		const int32_t off = k < 0 ? ch[0].before : chg[k].after;
 		const int64_t u = t - off;
 		if (lo <= u && u < hi && (!found || u > best)) {
 			best = u;
