@@ -628,7 +628,12 @@ namespace {
 inline int strpd_fmt(strpd_card_t *card, const char **sp, const char *fmt, int program)
 {
 	const fmtprog::program *p = program ? fmtprog::program_of(fmt) : nullptr;
+	fmtprog::fields f;
 
+	if (p != nullptr && fmtprog::run_shape(p, sp, fmtprog::HAVE_DATE, &f) == 0) {
+		textio::take_date(card, p->have, f);
+		return 0;
+	}
 	if (p != nullptr && fmtprog::run_read(p, sp, [card](const fmtprog::op *o, const char **q) {
 		    return o->kind <= fmtprog::OP_FIELD || textio::strpd_fast(card, o->kind, q) < 0
 				   ? textio::strpd_token(card, q, o->spec, strpd_field)
