@@ -696,7 +696,34 @@ dt_date_t __guess_dtyp(const strpd_card_t *c)
 	return guess_dtyp(c);
 }
 
+namespace {
+
+dt_date_t strpd(const char *str, const char *fmt, const char **ep);
+
+}  // namespace
+
 dt_date_t dt_strpd(const char *str, const char *fmt, const char **ep)
+{
+	if (str != nullptr && fmt != nullptr && *fmt == '%') {
+		/* a format of year, month and day in one of the common shapes:
+		   what the general steps below make of its fields, directly */
+		const fmtprog::program *p = fmtprog::program_of(fmt);
+		const char *sp = str;
+		fmtprog::fields f;
+		if (p != nullptr && p->have == fmtprog::HAVE_DATE &&
+		    fmtprog::run_shape(p, &sp, fmtprog::HAVE_DATE, &f) == 0) {
+			if (ep != nullptr) {
+				*ep = sp;
+			}
+			return ymd_date(f.y, f.m, f.d);
+		}
+	}
+	return strpd(str, fmt, ep);
+}
+
+namespace {
+
+dt_date_t strpd(const char *str, const char *fmt, const char **ep)
 {
 	strpd_card_t card{};
 	const char *sp = str;
@@ -733,6 +760,8 @@ dt_date_t dt_strpd(const char *str, const char *fmt, const char **ep)
 	}
 	return res;
 }
+
+}  // namespace
 
 void __prep_strfd_bizda(strpd_card_t *c, dt_bizda_t x, unsigned param)
 {

@@ -99,6 +99,11 @@ struct program;
  * out of range. */
 using shape_reader = int (*)(const program *p, const char *s, fields *f);
 
+/* Prints the fixed layout of P as print_fixed does, with the fields in
+ * their places known when compiled. */
+using shape_printer = size_t (*)(const program *p, char *buf, uint32_t y, uint32_t m, uint32_t d,
+				 uint32_t h, uint32_t mi, uint32_t s);
+
 /* Layouts up to this length may get a shape reader. */
 constexpr size_t kMaxShape = 24;
 
@@ -110,6 +115,7 @@ struct program {
 	 * 0-255): the literal itself, or any byte but NUL for the separators
 	 * of "%F". */
 	shape_reader read;
+	shape_printer print;	/* set with READ */
 	uint8_t have;
 	uint8_t lit_lo[kMaxShape];
 	uint8_t lit_span[kMaxShape];
@@ -317,6 +323,9 @@ inline void copy_short(char *dst, const char *src, size_t n)
 inline size_t print_fixed(const program *p, char *buf, uint32_t y, uint32_t m, uint32_t d,
 			  uint32_t h, uint32_t mi, uint32_t s)
 {
+	if (p->print != nullptr) {
+		return p->print(p, buf, y, m, d, h, mi, s);
+	}
 	const uint32_t v[] = {y / 100U, y % 100U, m, d, h, mi, s};
 
 	copy_short(buf, p->tpl, p->len + 1U);

@@ -186,24 +186,60 @@ int read_shape(const program *p, const char *s, fields *f)
 	return bad ? -1 : 0;
 }
 
+// The shape S printed: the template, then the digits of each field.
+template <shape S>
+size_t print_shape(const program *p, char *buf, uint32_t y, uint32_t m, uint32_t d, uint32_t h,
+		   uint32_t mi, uint32_t s)
+{
+	constexpr size_t n = sizeof S.c - 1;
+	const auto put = [buf](int at, uint32_t v) { memcpy(buf + at, digit_pairs + 2U * v, 2); };
+
+	copy_short(buf, p->tpl, n + 1);
+	if constexpr (S.find('y') >= 0) {
+		put(S.find('y'), y / 100U);
+		put(S.find('y') + 2, y % 100U);
+	}
+	if constexpr (S.find('m') >= 0) {
+		put(S.find('m'), m);
+	}
+	if constexpr (S.find('d') >= 0) {
+		put(S.find('d'), d);
+	}
+	if constexpr (S.find('H') >= 0) {
+		put(S.find('H'), h);
+	}
+	if constexpr (S.find('M') >= 0) {
+		put(S.find('M'), mi);
+	}
+	if constexpr (S.find('S') >= 0) {
+		put(S.find('S'), s);
+	}
+	return n;
+}
+
+#define SHAPE(s) {s, read_shape<shape(s)>, print_shape<shape(s)>}
+
 // The shapes that get their own reader: those of the formats people write
 // most, each field once.
 const struct {
 	const char *shape;
 	shape_reader read;
+	shape_printer print;
 } shapes[] = {
-	{"yyyy.mm.dd", read_shape<shape("yyyy.mm.dd")>},
-	{"dd.mm.yyyy", read_shape<shape("dd.mm.yyyy")>},
-	{"mm.dd.yyyy", read_shape<shape("mm.dd.yyyy")>},
-	{"yyyymmdd", read_shape<shape("yyyymmdd")>},
-	{"yyyy.mm.dd.HH.MM.SS", read_shape<shape("yyyy.mm.dd.HH.MM.SS")>},
-	{"yyyy.mm.dd.HH.MM", read_shape<shape("yyyy.mm.dd.HH.MM")>},
-	{"dd.mm.yyyy.HH.MM.SS", read_shape<shape("dd.mm.yyyy.HH.MM.SS")>},
-	{"dd.mm.yyyy.HH.MM", read_shape<shape("dd.mm.yyyy.HH.MM")>},
-	{"mm.dd.yyyy.HH.MM.SS", read_shape<shape("mm.dd.yyyy.HH.MM.SS")>},
-	{"HH.MM.SS", read_shape<shape("HH.MM.SS")>},
-	{"HH.MM", read_shape<shape("HH.MM")>},
+	SHAPE("yyyy.mm.dd"),
+	SHAPE("dd.mm.yyyy"),
+	SHAPE("mm.dd.yyyy"),
+	SHAPE("yyyymmdd"),
+	SHAPE("yyyy.mm.dd.HH.MM.SS"),
+	SHAPE("yyyy.mm.dd.HH.MM"),
+	SHAPE("dd.mm.yyyy.HH.MM.SS"),
+	SHAPE("dd.mm.yyyy.HH.MM"),
+	SHAPE("mm.dd.yyyy.HH.MM.SS"),
+	SHAPE("HH.MM.SS"),
+	SHAPE("HH.MM"),
 };
+
+#undef SHAPE
 
 // The letters of operation kind K in a shape ("" for none of fixed width),
 // and the fields it reads.
@@ -249,6 +285,7 @@ void add_reader(program *p)
 	size_t len = 0;
 
 	p->read = nullptr;
+	p->print = nullptr;
 	p->have = 0;
 	if (p->len == 0 || p->len > kMaxShape) {
 		return;
@@ -276,6 +313,7 @@ void add_reader(program *p)
 	for (const auto &s : shapes) {
 		if (strcmp(s.shape, text) == 0) {
 			p->read = s.read;
+			p->print = s.print;
 			return;
 		}
 	}
