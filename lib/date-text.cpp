@@ -785,10 +785,18 @@ size_t __strf_int(char *buf, size_t bsz, int64_t v)
 	size_t n = sizeof(tmp);
 	uint64_t u = v < 0 ? 0U - (uint64_t)v : (uint64_t)v;
 
-	do {
-		tmp[--n] = (char)('0' + u % 10U);
-		u /= 10U;
-	} while (u > 0);
+	/* two digits a division */
+	while (u >= 100U) {
+		n -= 2;
+		memcpy(tmp + n, fmtprog::digit_pairs + 2U * (u % 100U), 2);
+		u /= 100U;
+	}
+	if (u >= 10U) {
+		n -= 2;
+		memcpy(tmp + n, fmtprog::digit_pairs + 2U * u, 2);
+	} else {
+		tmp[--n] = (char)('0' + u);
+	}
 	if (v < 0) {
 		tmp[--n] = '-';
 	}

@@ -262,6 +262,20 @@ TEST(FmtProgram, ShapesReadAsTheGeneralWalk)
 	}
 }
 
+// Second counts of one to ten digits (those of the years 1-4095), both
+// signs, print as their decimal text.
+TEST(FmtProgram, SecondCountsPrintInDecimal)
+{
+	int64_t v = 1;
+	for (int digits = 1; digits <= 10; digits++, v *= 10) {
+		for (const int64_t x : {v - 1, v, v + 7, 9 * v + (v - 1), -v, -(v + 3)}) {
+			char buf[32];
+			dt_strfdt(buf, sizeof buf, "%s", dt_make_sexy(DT_SEXY, x));
+			EXPECT_EQ(std::string(buf), std::to_string(x));
+		}
+	}
+}
+
 TEST(FmtProgram, PrintsAsTheGeneralWalk)
 {
 	Mix mix(19700101);
