@@ -162,6 +162,23 @@ inline int strpd_fast(strpd_card_t *c, unsigned kind, const char **sp)
 	}
 }
 
+/* The date fields among HAVE of a shape reader's F into C, as strpd_fast
+ * takes them. */
+inline void take_date(strpd_card_t *c, uint8_t have, const fmtprog::fields &f)
+{
+	static_assert(fmtprog::kYearLo == cal::kDaisyYearMin && fmtprog::kYearHi == (int32_t)cal::kYearMax,
+		      "shape readers take the years strpd_fast takes");
+	if (have & fmtprog::HAVE_YEAR) {
+		c->y = f.y;
+	}
+	if (have & fmtprog::HAVE_MON) {
+		c->m = f.m;
+	}
+	if (have & fmtprog::HAVE_MDAY) {
+		c->d = f.d;
+	}
+}
+
 /* One token of specifier S as the general walk prints it into B of ROOM
  * bytes: a roman field by __strfd_rom, any other by FIELD and its suffix,
  * cut (and *FULL set) as __put_field cuts. */

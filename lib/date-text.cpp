@@ -628,7 +628,12 @@ namespace {
 inline int strpd_fmt(strpd_card_t *card, const char **sp, const char *fmt, int program)
 {
 	const fmtprog::program *p = program ? fmtprog::program_of(fmt) : nullptr;
+	fmtprog::fields f;
 
+	if (p != nullptr && fmtprog::run_shape(p, sp, fmtprog::HAVE_DATE, &f) == 0) {
+		textio::take_date(card, p->have, f);
+		return 0;
+	}
 	if (p != nullptr && fmtprog::run_read(p, sp, [card](const fmtprog::op *o, const char **q) {
 		    return o->kind <= fmtprog::OP_FIELD || textio::strpd_fast(card, o->kind, q) < 0
 				   ? textio::strpd_token(card, q, o->spec, strpd_field)
@@ -691,7 +696,34 @@ dt_date_t __guess_dtyp(const strpd_card_t *c)
 	return guess_dtyp(c);
 }
 
+namespace {
+
+dt_date_t strpd(const char *str, const char *fmt, const char **ep);
+
+}  // namespace
+
 dt_date_t dt_strpd(const char *str, const char *fmt, const char **ep)
+{
+	if (str != nullptr && fmt != nullptr && *fmt == '%') {
+		/* a format of year, month and day in one of the common shapes:
+		   what the general steps below make of its fields, directly */
+		const fmtprog::program *p = fmtprog::program_of(fmt);
+		const char *sp = str;
+		fmtprog::fields f;
+		if (p != nullptr && p->have == fmtprog::HAVE_DATE &&
+		    fmtprog::run_shape(p, &sp, fmtprog::HAVE_DATE, &f) == 0) {
+			if (ep != nullptr) {
+				*ep = sp;
+			}
+			return ymd_date(f.y, f.m, f.d);
+		}
+	}
+	return strpd(str, fmt, ep);
+}
+
+namespace {
+
+dt_date_t strpd(const char *str, const char *fmt, const char **ep)
 {
 	strpd_card_t card{};
 	const char *sp = str;
@@ -729,6 +761,8 @@ dt_date_t dt_strpd(const char *str, const char *fmt, const char **ep)
 	return res;
 }
 
+}  // namespace
+
 void __prep_strfd_bizda(strpd_card_t *c, dt_bizda_t x, unsigned param)
 {
 	c->y = (int32_t)dt_bizda_y(x);
@@ -751,10 +785,18 @@ size_t __strf_int(char *buf, size_t bsz, int64_t v)
 	size_t n = sizeof(tmp);
 	uint64_t u = v < 0 ? 0U - (uint64_t)v : (uint64_t)v;
 
-	do {
-		tmp[--n] = (char)('0' + u % 10U);
-		u /= 10U;
-	} while (u > 0);
+	/* two digits a division */
+	while (u >= 100U) {
+		n -= 2;
+		memcpy(tmp + n, fmtprog::digit_pairs + 2U * (u % 100U), 2);
+		u /= 100U;
+	}
+	if (u >= 10U) {
+		n -= 2;
+		memcpy(tmp + n, fmtprog::digit_pairs + 2U * u, 2);
+	} else {
+		tmp[--n] = (char)('0' + u);
+	}
 	if (v < 0) {
 		tmp[--n] = '-';
 	}

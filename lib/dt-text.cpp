@@ -473,7 +473,13 @@ int __strpdt_card(strpdt_card_t *card, const char *sp, dt_spec_t s, const char *
 int __strpdt_fmt(strpdt_card_t *card, const char **sp, const char *fmt, int program)
 {
 	const fmtprog::program *p = program ? fmtprog::program_of(fmt) : nullptr;
+	fmtprog::fields f;
 
+	if (p != nullptr && fmtprog::run_shape(p, sp, fmtprog::HAVE_DATE | fmtprog::HAVE_CLOCK, &f) == 0) {
+		textio::take_date(&card->d, p->have, f);
+		textio::take_clock(&card->t, p->have, f);
+		return 0;
+	}
 	if (p != nullptr && fmtprog::run_read(p, sp, [card](const fmtprog::op *o, const char **q) {
 		    return o->kind > fmtprog::OP_FIELD && (textio::strpd_fast(&card->d, o->kind, q) == 0 ||
 							    textio::strpt_fast(&card->t, o->kind, q) == 0)

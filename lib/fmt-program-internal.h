@@ -73,7 +73,52 @@ enum : uint8_t {
 	PAIR_SEC,
 };
 
+/* The fields a shape reader reads, and the ranges the text modules take
+ * for them at full width. */
+enum : uint8_t {
+	HAVE_YEAR = 0x01U,
+	HAVE_MON = 0x02U,
+	HAVE_MDAY = 0x04U,
+	HAVE_HOUR = 0x08U,
+	HAVE_MIN = 0x10U,
+	HAVE_SEC = 0x20U,
+	HAVE_DATE = HAVE_YEAR | HAVE_MON | HAVE_MDAY,
+	HAVE_CLOCK = HAVE_HOUR | HAVE_MIN | HAVE_SEC,
+};
+
+constexpr int32_t kYearLo = 1601, kYearHi = 4095;
+
+struct fields {
+	int32_t y, m, d, h, mi, s;
+};
+
+struct program;
+
+/* Reads the whole fixed layout of P at S in one go: 0 with the fields P
+ * has in F, or -1 (F undefined) for a text of another shape or a field
+ * out of range. */
+using shape_reader = int (*)(const program *p, const char *s, fields *f);
+
+/* Prints the fixed layout of P as print_fixed does, with the fields in
+ * their places known when compiled. */
+using shape_printer = size_t (*)(const program *p, char *buf, uint32_t y, uint32_t m, uint32_t d,
+				 uint32_t h, uint32_t mi, uint32_t s);
+
+/* Layouts up to this length may get a shape reader. */
+constexpr size_t kMaxShape = 24;
+
 struct program {
+	/* The reader of the fixed layout, when it is one of the common
+	 * shapes of fixed-width fields, each field at most once; null
+	 * otherwise.  HAVE are the fields it reads.  The non-digit bytes of
+	 * the layout are those B with B - LIT_LO[I] <= LIT_SPAN[I] (bytes
+	 * 0-255): the literal itself, or any byte but NUL for the separators
+	 * of "%F". */
+	shape_reader read;
+	shape_printer print;	/* set with READ */
+	uint8_t have;
+	uint8_t lit_lo[kMaxShape];
+	uint8_t lit_span[kMaxShape];
 	uint8_t n;	/* operations */
 	uint8_t flags;
 	uint8_t npairs;	/* the digit pairs of a fixed layout */
@@ -87,11 +132,54 @@ struct program {
 	op ops[kMaxFormat];
 };
 
+/* This thread's cache of the programs of the last few formats. */
+constexpr unsigned kSlots = 4;
+
+struct slot {
+	const char *key;		/* the format's address when translated */
+	char text[kMaxFormat + 1];	/* its contents then */
+	program prog;
+};
+
+struct cache {
+	slot slots[kSlots];
+	unsigned last;	/* the slot that answered last */
+	unsigned next;	/* the slot the next translation takes */
+};
+
+/* Zero-initialised and defined in every unit that uses it, so that it is
+ * reached without a wrapper to run per access. */
+inline thread_local cache programs;
+
+/* program_of past the slot that answered last. */
+const program *program_lookup(const char *fmt);
+
 /* The program of FMT (non-null) from this thread's cache of the last few
  * formats, which are recognised by address and contents; translated on
  * first use.  Null for formats longer than kMaxFormat.  The program stays
  * valid until this thread asks for programs of other formats. */
-const program *program_of(const char *fmt);
+inline const program *program_of(const char *fmt)
+{
+	slot &s = programs.slots[programs.last];
+
+	/* a caller may have written another format into the same buffer */
+	if (s.key == fmt && strcmp(s.text, fmt) == 0) {
+		return &s.prog;
+	}
+	return program_lookup(fmt);
+}
+
+/* Read the text at *SP with the shape reader of P when it has one and its
+ * fields are among ALLOW: 0 with the fields in F and *SP behind the text,
+ * -1 (nothing moved) when the operations have to decide. */
+inline int run_shape(const program *p, const char **sp, uint8_t allow, fields *f)
+{
+	if (p->read == nullptr || (p->have & ~allow) != 0 || p->read(p, *sp, f) < 0) {
+		return -1;
+	}
+	*sp += p->len;
+	return 0;
+}
 
 /* Match the text at *SP against P: literal bytes exactly, every other
  * operation O by FIELD(O, SP), which moves *SP behind its field or returns
@@ -235,6 +323,9 @@ inline void copy_short(char *dst, const char *src, size_t n)
 inline size_t print_fixed(const program *p, char *buf, uint32_t y, uint32_t m, uint32_t d,
 			  uint32_t h, uint32_t mi, uint32_t s)
 {
+	if (p->print != nullptr) {
+		return p->print(p, buf, y, m, d, h, mi, s);
+	}
 	const uint32_t v[] = {y / 100U, y % 100U, m, d, h, mi, s};
 
 	copy_short(buf, p->tpl, p->len + 1U);

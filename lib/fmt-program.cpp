@@ -4,27 +4,12 @@
 
 #include <string.h>
 
+#include <utility>
+
 #include "token-internal.h"
 
 namespace fmtprog {
 namespace {
-
-constexpr unsigned kSlots = 4;
-
-struct slot {
-	const char *key;		// the format's address when translated
-	char text[kMaxFormat + 1];	// its contents then
-	program prog;
-};
-
-struct cache {
-	slot slots[kSlots];
-	unsigned last;	// the slot that answered last
-	unsigned next;	// the slot the next translation takes
-};
-
-// Zero-initialised, so without a constructor to run per thread.
-thread_local cache programs;
 
 // The operation kind of specifier S: its own when S is exactly what the
 // plain specifier "%" LETTER gives (no modifier, no suffix), else the
@@ -113,6 +98,228 @@ void add_pairs(program *p, op_kind k, unsigned off)
 	}
 }
 
+// A shape: the fixed layout of a format as one letter per character, "y"
+// for the year's digits, "m", "d", "H", "M", "S" for the month's, day's,
+// hour's, minute's and second's, "." for any other byte.
+template <size_t N>
+struct shape {
+	char c[N];
+
+	constexpr shape(const char (&s)[N])
+	{
+		for (size_t i = 0; i < N; i++) {
+			c[i] = s[i];
+		}
+	}
+
+	// Where the field of letter L starts, or -1.
+	constexpr int find(char l) const
+	{
+		for (size_t i = 0; i + 1 < N; i++) {
+			if (c[i] == l) {
+				return (int)i;
+			}
+		}
+		return -1;
+	}
+};
+
+// Byte I of text S fits letter C of a shape of P.
+template <char C>
+inline bool byte_fits(const program *p, const char *s, size_t i)
+{
+	const unsigned b = (unsigned char)s[i];
+	if constexpr (C == '.') {
+		return (uint8_t)(b - (unsigned)p->lit_lo[i]) <= p->lit_span[i];
+	} else {
+		return b - (unsigned)'0' <= 9U;
+	}
+}
+
+inline int32_t num2(const char *s)
+{
+	return (int32_t)((unsigned char)s[0] - (unsigned)'0') * 10 +
+	       (int32_t)((unsigned char)s[1] - (unsigned)'0');
+}
+
+// The shape S read straight through: every byte checked in order (a text
+// that ends early fails at its NUL, before any byte beyond it is read),
+// then the fields from their digits.
+template <shape S>
+int read_shape(const program *p, const char *s, fields *f)
+{
+	constexpr size_t n = sizeof S.c - 1;
+	const bool fits = [&]<size_t... I>(std::index_sequence<I...>) {
+		return (byte_fits<S.c[I]>(p, s, I) && ...);
+	}(std::make_index_sequence<n>{});
+	if (!fits) {
+		return -1;
+	}
+
+	constexpr int y = S.find('y'), m = S.find('m'), d = S.find('d');
+	constexpr int h = S.find('H'), mi = S.find('M'), sec = S.find('S');
+	bool bad = false;
+	if constexpr (y >= 0) {
+		f->y = num2(s + y) * 100 + num2(s + y + 2);
+		bad |= f->y < kYearLo || f->y > kYearHi;
+	}
+	if constexpr (m >= 0) {
+		f->m = num2(s + m);
+		bad |= f->m > 12;
+	}
+	if constexpr (d >= 0) {
+		f->d = num2(s + d);
+		bad |= f->d > 31;
+	}
+	if constexpr (h >= 0) {
+		f->h = num2(s + h);
+		bad |= f->h > 23;
+	}
+	if constexpr (mi >= 0) {
+		f->mi = num2(s + mi);
+		bad |= f->mi > 59;
+	}
+	if constexpr (sec >= 0) {
+		f->s = num2(s + sec);
+		bad |= f->s > 60;
+	}
+	return bad ? -1 : 0;
+}
+
+// The shape S printed: the template, then the digits of each field.
+template <shape S>
+size_t print_shape(const program *p, char *buf, uint32_t y, uint32_t m, uint32_t d, uint32_t h,
+		   uint32_t mi, uint32_t s)
+{
+	constexpr size_t n = sizeof S.c - 1;
+	const auto put = [buf](int at, uint32_t v) { memcpy(buf + at, digit_pairs + 2U * v, 2); };
+
+	copy_short(buf, p->tpl, n + 1);
+	if constexpr (S.find('y') >= 0) {
+		put(S.find('y'), y / 100U);
+		put(S.find('y') + 2, y % 100U);
+	}
+	if constexpr (S.find('m') >= 0) {
+		put(S.find('m'), m);
+	}
+	if constexpr (S.find('d') >= 0) {
+		put(S.find('d'), d);
+	}
+	if constexpr (S.find('H') >= 0) {
+		put(S.find('H'), h);
+	}
+	if constexpr (S.find('M') >= 0) {
+		put(S.find('M'), mi);
+	}
+	if constexpr (S.find('S') >= 0) {
+		put(S.find('S'), s);
+	}
+	return n;
+}
+
+#define SHAPE(s) {s, read_shape<shape(s)>, print_shape<shape(s)>}
+
+// The shapes that get their own reader: those of the formats people write
+// most, each field once.
+const struct {
+	const char *shape;
+	shape_reader read;
+	shape_printer print;
+} shapes[] = {
+	SHAPE("yyyy.mm.dd"),
+	SHAPE("dd.mm.yyyy"),
+	SHAPE("mm.dd.yyyy"),
+	SHAPE("yyyymmdd"),
+	SHAPE("yyyy.mm.dd.HH.MM.SS"),
+	SHAPE("yyyy.mm.dd.HH.MM"),
+	SHAPE("dd.mm.yyyy.HH.MM.SS"),
+	SHAPE("dd.mm.yyyy.HH.MM"),
+	SHAPE("mm.dd.yyyy.HH.MM.SS"),
+	SHAPE("HH.MM.SS"),
+	SHAPE("HH.MM"),
+};
+
+#undef SHAPE
+
+// The letters of operation kind K in a shape ("" for none of fixed width),
+// and the fields it reads.
+const char *letters_of(op_kind k, uint8_t *have)
+{
+	switch (k) {
+	case OP_LIT:
+		return ".";
+	case OP_Y4:
+		*have = HAVE_YEAR;
+		return "yyyy";
+	case OP_M2:
+		*have = HAVE_MON;
+		return "mm";
+	case OP_D2:
+		*have = HAVE_MDAY;
+		return "dd";
+	case OP_F:
+		*have = HAVE_DATE;
+		return "yyyy.mm.dd";
+	case OP_H2:
+		*have = HAVE_HOUR;
+		return "HH";
+	case OP_MIN2:
+		*have = HAVE_MIN;
+		return "MM";
+	case OP_S2:
+		*have = HAVE_SEC;
+		return "SS";
+	case OP_T:
+		*have = HAVE_CLOCK;
+		return "HH.MM.SS";
+	default:
+		return "";
+	}
+}
+
+// The shape reader of P (translated, with a fixed layout), when its shape
+// is one of SHAPES.
+void add_reader(program *p)
+{
+	char text[kMaxShape + 1];
+	size_t len = 0;
+
+	p->read = nullptr;
+	p->print = nullptr;
+	p->have = 0;
+	if (p->len == 0 || p->len > kMaxShape) {
+		return;
+	}
+	for (const op *o = p->ops, *end = o + p->n; o < end; o++) {
+		uint8_t have = 0;
+		const char *l = letters_of(o->kind, &have);
+		const size_t w = strlen(l);
+		if (w == 0 || len + w > kMaxShape || (p->have & have)) {
+			/* no such shape, or a field given twice */
+			return;
+		}
+		for (size_t k = 0; k < w; k++) {
+			/* a literal is itself; the separators of "%F" any byte
+			   but NUL, those of "%T" a colon */
+			const bool any = o->kind == OP_F;
+			p->lit_lo[len + k] = any ? 1U : (uint8_t)(o->kind == OP_LIT ? o->lit : ':');
+			p->lit_span[len + k] = any ? 254U : 0U;
+			text[len + k] = l[k];
+		}
+		p->have |= have;
+		len += w;
+	}
+	text[len] = '\0';
+	for (const auto &s : shapes) {
+		if (strcmp(s.shape, text) == 0) {
+			p->read = s.read;
+			p->print = s.print;
+			return;
+		}
+	}
+	p->have = 0;
+}
+
 // The tokens of FMT (at most kMaxFormat characters) cut as the walks cut
 // them, and the fixed layout when there is one.
 void translate(const char *fmt, program *p)
@@ -149,18 +356,16 @@ void translate(const char *fmt, program *p)
 	}
 	p->len = (uint8_t)len;
 	p->tpl[len] = '\0';
+	add_reader(p);
 }
 
 }  // namespace
 
-const program *program_of(const char *fmt)
+const program *program_lookup(const char *fmt)
 {
 	cache &c = programs;
-	slot *s = &c.slots[c.last];
+	slot *s;
 
-	if (s->key == fmt && strcmp(s->text, fmt) == 0) {
-		return &s->prog;
-	}
 	for (unsigned k = 0; k < kSlots; k++) {
 		s = &c.slots[k];
 		if (s->key != nullptr && strcmp(s->text, fmt) == 0) {

@@ -97,6 +97,24 @@ inline int strpt_fast(strpt_card_t *card, unsigned kind, const char **sp)
 	}
 }
 
+/* The clock fields among HAVE of a shape reader's F into CARD, as
+ * strpt_fast takes them. */
+inline void take_clock(strpt_card_t *card, uint8_t have, const fmtprog::fields &f)
+{
+	if (have & fmtprog::HAVE_HOUR) {
+		card->h = f.h;
+		card->flags |= STRPT_HOUR;
+	}
+	if (have & fmtprog::HAVE_MIN) {
+		card->m = f.mi;
+		card->flags |= STRPT_MIN;
+	}
+	if (have & fmtprog::HAVE_SEC) {
+		card->s = f.s;
+		card->flags |= STRPT_SEC;
+	}
+}
+
 /* The clock field of program operation O from CARD as __strft_card prints
  * it into B of ROOM bytes: the characters written, or (size_t)-1 when
  * __strft_card has to (a value of another width, too little room, an

@@ -176,7 +176,12 @@ dt_time_t __guess_ttyp(const strpt_card_t *card)
 int __strpt_fmt(strpt_card_t *card, const char **sp, const char *fmt, int program)
 {
 	const fmtprog::program *p = program ? fmtprog::program_of(fmt) : nullptr;
+	fmtprog::fields f;
 
+	if (p != nullptr && fmtprog::run_shape(p, sp, fmtprog::HAVE_CLOCK, &f) == 0) {
+		textio::take_clock(card, p->have, f);
+		return 0;
+	}
 	if (p != nullptr && fmtprog::run_read(p, sp, [card](const fmtprog::op *o, const char **q) {
 		    return o->kind > fmtprog::OP_FIELD && textio::strpt_fast(card, o->kind, q) == 0
 				   ? 0

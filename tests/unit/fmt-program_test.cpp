@@ -24,6 +24,16 @@ namespace {
 const char *const common[] = {
 	"%Y-%m-%d", "%d/%m/%Y", "%d.%m.%Y %H:%M", "%Y-%m-%d %H:%M:%S", "%Y-%m-%dT%H:%M:%S",
 	"%b %d %H:%M:%S", "%s", "%a, %d %b %Y %T", "%F", "%FT%T", "%H:%M:%S", "%T",
+	"%Y/%m/%d", "%m/%d/%Y", "%Y%m%d", "%Y-%m-%d %H:%M", "%d.%m.%Y %H:%M:%S",
+	"%m/%d/%Y %H:%M:%S", "%H:%M", "%F %T", "%d.%m.%Y",
+};
+
+// Formats whose fixed layout is read in one go by a shape reader: one of
+// each shape.
+const char *const shaped[] = {
+	"%Y-%m-%d", "%F", "%d/%m/%Y", "%m/%d/%Y", "%Y%m%d", "%Y-%m-%d %H:%M:%S", "%FT%T",
+	"%Y-%m-%d %H:%M", "%d.%m.%Y %H:%M:%S", "%d.%m.%Y %H:%M", "%m/%d/%Y %H:%M:%S",
+	"%H:%M:%S", "%T", "%H:%M",
 };
 
 // Tokens of random formats: plain specifiers, the same with modifiers and
@@ -220,6 +230,50 @@ TEST(FmtProgram, ReadsAsTheGeneralWalk)
 	// texts that read and texts that do not both came up often
 	EXPECT_GT(read, 10000);
 	EXPECT_LT(read, 50000);
+}
+
+// The shaped formats take their shape reader, and read as the general walk
+// for every text near their shape: each byte in turn replaced by every
+// byte, and the text cut after each byte.
+TEST(FmtProgram, ShapesReadAsTheGeneralWalk)
+{
+	Mix mix(20261213);
+	for (const char *fmt : shaped) {
+		const fmtprog::program *p = fmtprog::program_of(fmt);
+		ASSERT_NE(p, nullptr);
+		EXPECT_NE(p->read, nullptr) << fmt;
+		for (int i = 0; i < 20; i++) {
+			const std::string text = mix.text(fmt);
+			for (size_t at = 0; at <= text.size(); at++) {
+				std::vector<std::string> near = {text.substr(0, at)};
+				for (int b = 1; b < 256 && at < text.size(); b++) {
+					std::string t = text;
+					t[at] = (char)b;
+					near.push_back(t);
+				}
+				for (const std::string &t : near) {
+					SCOPED_TRACE("\"" + t + "\" with \"" + fmt + "\"");
+					ASSERT_EQ(read_date(t, fmt, 1), read_date(t, fmt, 0));
+					ASSERT_EQ(read_time(t, fmt, 1), read_time(t, fmt, 0));
+					ASSERT_EQ(read_datetime(t, fmt, 1), read_datetime(t, fmt, 0));
+				}
+			}
+		}
+	}
+}
+
+// Second counts of one to ten digits (those of the years 1-4095), both
+// signs, print as their decimal text.
+TEST(FmtProgram, SecondCountsPrintInDecimal)
+{
+	int64_t v = 1;
+	for (int digits = 1; digits <= 10; digits++, v *= 10) {
+		for (const int64_t x : {v - 1, v, v + 7, 9 * v + (v - 1), -v, -(v + 3)}) {
+			char buf[32];
+			dt_strfdt(buf, sizeof buf, "%s", dt_make_sexy(DT_SEXY, x));
+			EXPECT_EQ(std::string(buf), std::to_string(x));
+		}
+	}
 }
 
 TEST(FmtProgram, PrintsAsTheGeneralWalk)
