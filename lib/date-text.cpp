@@ -623,9 +623,14 @@ int __strpd_std(strpd_card_t *c, const char *str, const char **ep)
 	return 0;
 }
 
-namespace {
+// Inlined into their callers in this file: gcc inlines functions of this
+// size only when told to, and "inline" would leave no out-of-line copy for
+// the other modules. gcc warns that such a function "might not be
+// inlinable", which holds only for the calls from other files.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wattributes"
 
-inline int strpd_fmt(strpd_card_t *card, const char **sp, const char *fmt, int program)
+[[gnu::always_inline]] int __strpd_fmt(strpd_card_t *card, const char **sp, const char *fmt, int program)
 {
 	const fmtprog::program *p = program ? fmtprog::program_of(fmt) : nullptr;
 	fmtprog::fields f;
@@ -645,7 +650,7 @@ inline int strpd_fmt(strpd_card_t *card, const char **sp, const char *fmt, int p
 	return __strpd_walk(card, sp, &fmt, strpd_field);
 }
 
-inline dt_date_t guess_dtyp(const strpd_card_t *c)
+[[gnu::always_inline]] dt_date_t __guess_dtyp(const strpd_card_t *c)
 {
 	const int32_t y = c->y;
 
@@ -684,17 +689,7 @@ inline dt_date_t guess_dtyp(const strpd_card_t *c)
 		(unsigned)c->w));
 }
 
-}  // namespace
-
-int __strpd_fmt(strpd_card_t *card, const char **sp, const char *fmt, int program)
-{
-	return strpd_fmt(card, sp, fmt, program);
-}
-
-dt_date_t __guess_dtyp(const strpd_card_t *c)
-{
-	return guess_dtyp(c);
-}
+#pragma GCC diagnostic pop
 
 namespace {
 
@@ -737,21 +732,21 @@ dt_date_t strpd(const char *str, const char *fmt, const char **ep)
 			sp = str + 10;
 		} else if (fmt == nullptr) {
 			if (__strpd_std(&card, str, &sp) == 0) {
-				res = guess_dtyp(&card);
+				res = __guess_dtyp(&card);
 			}
 		} else {
 			if (*fmt != '%') {
 				/* a format that starts with a specifier is no name */
 				__trans_dfmt(&fmt);
 			}
-			if (strpd_fmt(&card, &sp, fmt, 1) != 0) {
+			if (__strpd_fmt(&card, &sp, fmt, 1) != 0) {
 				/* nothing read */
 			} else if (card.c <= 0 && card.y > 0 && card.y <= kYearMax &&
 				   !(card.flags & (STRPD_BIZDA | STRPD_WK_GIVEN | STRPD_YD))) {
-				/* guess_dtyp's commonest case, inline */
+				/* __guess_dtyp's commonest case, inline */
 				res = ymd_date(card.y, card.m, card.d);
 			} else {
-				res = guess_dtyp(&card);
+				res = __guess_dtyp(&card);
 			}
 		}
 	}
