@@ -150,18 +150,7 @@ bench snapto --runs "$runs" -- \
 # them, text without a date and empty lines; cut into blocks for each of the
 # cores, whole (--pipe-part) or read by parallel (--pipe)
 par_lines=${KALVO_BENCH_LINES:-200000}
-awk -v n="$par_lines" 'BEGIN {
-  t = 1325376000
-  for (i = 0; i < n; i++) {
-    r = i % 7
-    if (r == 3) print "no date in line " i
-    else if (r == 5) print ""
-    else if (r == 6) print strftime("%Y-%m-%dT%H:%M:%S", t, 1) " and text"
-    else if (r == 1) print strftime("%Y-%m-%d", t, 1)
-    else print strftime("%Y-%m-%dT%H:%M:%S", t, 1)
-    t += 2233
-  }
-}' > "$work/mixed"
+tests/cli/mixed-lines.sh "$par_lines" > "$work/mixed"
 export PARALLEL_HOME="$work/parallel-home"
 mkdir "$PARALLEL_HOME"
 cores=$(nproc)

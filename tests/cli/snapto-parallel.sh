@@ -21,18 +21,7 @@ export PARALLEL_HOME="$work/home"
 mkdir "$PARALLEL_HOME"
 
 lines=200000
-awk -v n=$lines 'BEGIN {
-	t = 1325376000
-	for (i = 0; i < n; i++) {
-		r = i % 7
-		if (r == 3) print "no date in line " i
-		else if (r == 5) print ""
-		else if (r == 6) print strftime("%Y-%m-%dT%H:%M:%S", t, 1) " and text"
-		else if (r == 1) print strftime("%Y-%m-%d", t, 1)
-		else print strftime("%Y-%m-%dT%H:%M:%S", t, 1)
-		t += 2233
-	}
-}' > "$work/in"
+sh "$(dirname "$0")/mixed-lines.sh" $lines > "$work/in"
 
 "$snapto" -q -E /1h < "$work/in" > "$work/serial" 2> "$work/serial.err"
 serial=$?
