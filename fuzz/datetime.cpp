@@ -1,7 +1,8 @@
 // Fuzz target: reading datetimes (standard shapes, formats, encoding and
 // day-number names; directly and through the argument reader with its
 // special words and escapes) and printing them at random buffer sizes,
-// also after a conversion.
+// also after a conversion. The direct printer of the standard shape is
+// checked against the general printer of the same fields.
 //
 // Input: three control bytes, then TEXT \0 READ-FORMAT \0 PRINT-FORMAT.
 // Control 0: bits 0-1 pick the read format and bits 2-3 the print format
@@ -10,10 +11,13 @@
 // bit pick the kind the value is converted to before a second print (0:
 // none). Control 1: the print buffer's size. Control 2: the format names'
 // index (low and middle bits).
+#include <cstring>
+
 #include <kalvo/dt-core.h>
 #include <kalvo/dt-io.h>
 #include <kalvo/dt-text.h>
 
+#include "dt-text-internal.h"
 #include "fuzz-input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -43,6 +47,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 		return 0;
 	}
 	fuzz::check_printer([&](char *buf, size_t n) { return dt_strfdt(buf, n, pfmt, dt); }, in.control(1), pfmt);
+	char fast[32];
+	char general[32];
+	const size_t bsz = 1U + in.control(1) % sizeof fast;
+	if (const size_t n = __strfdt_ymd_std(fast, bsz, nullptr, dt)) {
+		const char *longhand = dt_dt_has_time(dt) ? "%Y-%m-%dT%H:%M:%S" : "%Y-%m-%d";
+		const size_t want = dt_strfdt(general, bsz, longhand, dt);
+		FUZZ_CHECK(n == want && std::memcmp(fast, general, n) == 0 && fast[n] == '\0',
+			   "standard shape printed unlike its long-hand format");
+	}
 
 	dt_dttyp_t to = (ctl >> 5) | (unsigned{in.control(2)} >> 7 << 3);
 	if (to != 0) {

@@ -3,7 +3,9 @@
 // map code).
 //
 // The direct reader of the commonest datetime shape is checked against the
-// general reader of the built-in shapes at every start in the line.
+// general reader of the built-in shapes at every start in the line, its
+// wide form against the careful one, and the search with the direct paths
+// against the search with the general readers only.
 //
 // Input: one control byte (bits 0-1: the number of formats), then ZONE \0
 // FORMAT... \0 LINE (the rest, NULs included).
@@ -52,7 +54,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 			FUZZ_CHECK(fast.d == want.d && fast.t == want.t && fast_ep == want_ep,
 				   "direct and general reader differ");
 		}
+		dt_dt_t wide;
+		const char *wide_ep = nullptr;
+		const bool took = kalvo_find::read_iso_datetime_in(s, end, &wide, &wide_ep);
+		FUZZ_CHECK(took == kalvo_find::read_iso_datetime(s, &fast, &fast_ep), "wide and careful reader differ");
+		FUZZ_CHECK(!took || (wide.d == fast.d && wide.t == fast.t && wide_ep == fast_ep),
+			   "wide and careful reader read differently");
 	}
+	const char *gsp = nullptr;
+	const char *gep = nullptr;
+	const char *dsp = nullptr;
+	const char *dep = nullptr;
+	const dt_dt_t general = kalvo_find::find_in_line(line.c_str(), line.size(), &needle, &gsp, &gep, false);
+	const dt_dt_t direct = kalvo_find::find_in_line(line.c_str(), line.size(), &needle, &dsp, &dep, true);
+	FUZZ_CHECK(general.d == direct.d && general.t == direct.t && gsp == dsp && gep == dep,
+		   "search with and without the direct paths differ");
 	dt_io_clear_zones();
 	return 0;
 }

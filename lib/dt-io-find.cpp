@@ -2,6 +2,7 @@
 // the dates and datetimes they read.
 #include <kalvo/dt-io-find.h>
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -122,11 +123,12 @@ constexpr const char *name_letters(uint16_t kind)
 	}
 }
 
-dt_dt_t try_at(const char *start, const char *fmt, const char **ep)
+// The reading at START (END: the line's end, a NUL); DIRECT lets the
+// built-in shapes take the direct reader of the commonest one.
+dt_dt_t try_at(const char *start, const char *end, const char *fmt, const char **ep, bool direct)
 {
-	// the built-in shapes: a whole datetime, the commonest, read directly
 	dt_dt_t d;
-	if (fmt == nullptr && kalvo_find::read_iso_datetime(start, &d, ep)) {
+	if (fmt == nullptr && direct && kalvo_find::read_iso_datetime_in(start, end, &d, ep)) {
 		return d;
 	}
 	return dt_strpdt(start, fmt, ep);
@@ -134,13 +136,13 @@ dt_dt_t try_at(const char *start, const char *fmt, const char **ep)
 
 // Tries the starts [FROM, TO] (inside [LINE, END)) in increasing order.
 dt_dt_t try_window(const char *line, const char *end, const char *from, const char *to, const char *fmt,
-		   const char **sp, const char **ep)
+		   const char **sp, const char **ep, bool direct)
 {
 	if (from < line) {
 		from = line;
 	}
 	for (const char *s = from; s <= to && s < end; s++) {
-		dt_dt_t d = try_at(s, fmt, ep);
+		dt_dt_t d = try_at(s, end, fmt, ep, direct);
 		if (dt_date_valid_p(d.d)) {
 			*sp = s;
 			return d;
@@ -165,7 +167,7 @@ const char *next_of(const char *p, const char *end, const char *set)
 
 // Character atoms: every hit of a needle character, by position.
 dt_dt_t find_char_atoms(const char *line, const char *end, const dt_grep_needle_t *n, size_t first,
-			const char **sp, const char **ep)
+			const char **sp, const char **ep, bool direct)
 {
 	const char *set = n->needle + first;
 	if (*set == '\0') {
@@ -187,7 +189,7 @@ dt_dt_t find_char_atoms(const char *line, const char *end, const dt_grep_needle_
 				continue;
 			}
 			const dt_grep_atom_t &a = n->atoms[i];
-			dt_dt_t d = try_window(line, end, p + a.off_min, p + a.off_max, a.fmt, sp, ep);
+			dt_dt_t d = try_window(line, end, p + a.off_min, p + a.off_max, a.fmt, sp, ep, direct);
 			if (dt_date_valid_p(d.d)) {
 				return d;
 			}
@@ -222,7 +224,7 @@ const char *digit_run_end(const char *p, const char *end, bool ordinals, int *n)
 }
 
 dt_dt_t find_special(const char *line, const char *end, const dt_grep_atom_t &a, const char **sp,
-		     const char **ep)
+		     const char **ep, bool direct)
 {
 	switch (a.flags) {
 	case DT_GREP_DIGITS:
@@ -237,7 +239,7 @@ dt_dt_t find_special(const char *line, const char *end, const dt_grep_atom_t &a,
 		if (n == 0 || n < a.off_min) {
 			return dt_dt_t{};
 		}
-		return try_window(line, end, run, run, a.fmt, sp, ep);
+		return try_window(line, end, run, run, a.fmt, sp, ep, direct);
 	}
 	case DT_GREP_WDAY_NAME:
 	case DT_GREP_WDAY_ONE:
@@ -255,7 +257,7 @@ dt_dt_t find_special(const char *line, const char *end, const dt_grep_atom_t &a,
 			if (q + a.off_min < line || q + a.off_max > end) {
 				continue;
 			}
-			dt_dt_t d = try_window(line, end, q + a.off_min, q + a.off_max, a.fmt, sp, ep);
+			dt_dt_t d = try_window(line, end, q + a.off_min, q + a.off_max, a.fmt, sp, ep, direct);
 			if (dt_date_valid_p(d.d)) {
 				return d;
 			}
@@ -266,6 +268,74 @@ dt_dt_t find_special(const char *line, const char *end, const dt_grep_atom_t &a,
 		// AM/PM markers alone say nothing about where a date is
 		return dt_dt_t{};
 	}
+}
+
+} // namespace
+
+namespace {
+
+// The fields read, checked as the built-in shapes check them: a day and
+// time of the years the reader takes, those of the day counts (1601 on).
+inline bool make_datetime(unsigned y, unsigned m, unsigned day, unsigned h, unsigned mi, unsigned sec,
+			  dt_dt_t *d)
+{
+	if (y < 1601 || y > 4095 || m < 1 || m > 12 || day < 1 || (day > 28 && day > __get_mdays(y, m)) || h > 23 ||
+	    mi > 59 || sec > 59) {
+		return false;
+	}
+	d->d = dt_make_date(DT_YMD, dt_make_ymd(y, m, day)) | DT_HAS_TIME_BIT;
+	d->t = dt_t_pack(h, mi, sec, 0) | 1U;
+	return true;
+}
+
+// Eight bytes of text matched against a template at once: X holds the
+// template's bytes ('0' for a digit, 0 for a byte not looked at), ADD 0x76
+// for a digit, 0x7F for a fixed byte and 0 for one not looked at, KEEP 0xFF
+// where a byte is looked at. After W ^ X a digit is 0-9 and a fixed byte
+// that matches 0; adding ADD sets a byte's top bit for any other value.
+// The lowest wrong byte is always told (nothing below it carries), which
+// is all a match needs.
+struct lanes {
+	uint64_t x = 0;
+	uint64_t add = 0;
+	uint64_t keep = 0;
+};
+
+constexpr lanes lanes_of(const char (&tmpl)[9])
+{
+	lanes l;
+	for (int i = 0; i < 8; i++) {
+		const auto c = static_cast<unsigned char>(tmpl[i]);
+		const int at = 8 * i;
+		if (c == '?') {
+			continue;
+		}
+		l.x |= uint64_t{c} << at;
+		l.add |= uint64_t{c == '0' ? 0x76U : 0x7FU} << at;
+		l.keep |= uint64_t{0xFFU} << at;
+	}
+	return l;
+}
+
+// The template's bytes of W as numbers (digits 0-9, matching fixed bytes
+// 0, the rest 0), or all ones when a byte does not match.
+inline uint64_t matched(uint64_t w, const lanes &l)
+{
+	const uint64_t v = (w ^ l.x) & l.keep;
+	return ((v + l.add) | v) & 0x8080808080808080U ? ~uint64_t{0} : v;
+}
+
+inline uint64_t load8(const char *p)
+{
+	uint64_t w;
+	std::memcpy(&w, p, sizeof w);
+	return w;
+}
+
+// Byte K of W.
+inline unsigned byte_of(uint64_t w, int k)
+{
+	return static_cast<unsigned>(w >> (8 * k)) & 0xFFU;
 }
 
 } // namespace
@@ -286,21 +356,49 @@ bool read_iso_datetime(const char *s, dt_dt_t *d, const char **ep)
 	    at(18) > 9U || (u[19] != '\0' && u[19] != ' ' && u[19] != '\t')) {
 		return false;
 	}
-	const unsigned y = two(0) * 100U + two(2);
-	const unsigned m = two(5);
-	const unsigned day = two(8);
-	const unsigned h = two(11);
-	const unsigned mi = two(14);
-	const unsigned sec = two(17);
-	// the years the reader takes: those of the day counts (1601 on)
-	if (y < 1601 || y > 4095 || m < 1 || m > 12 || day < 1 || (day > 28 && day > __get_mdays(y, m)) || h > 23 ||
-	    mi > 59 || sec > 59) {
-		return false;
+	return make_datetime(two(0) * 100U + two(2), two(5), two(8), two(11), two(14), two(17), d) &&
+	       (*ep = s + 19, true);
+}
+
+
+bool read_iso_datetime_in(const char *s, const char *end, dt_dt_t *d, const char **ep)
+{
+	// bytes 0-19 are there to be read only when the line's end (a NUL) is
+	// not before byte 19; a shorter text is the careful reader's
+	if constexpr (std::endian::native != std::endian::little) {
+		return read_iso_datetime(s, d, ep);
+	} else {
+		if (end - s < 19) {
+			return read_iso_datetime(s, d, ep);
+		}
+		// YYYY-MM- DDTHH:MM and, overlapping, H:MM:SS with the end byte
+		static constexpr lanes first = lanes_of("0000-00-");
+		static constexpr lanes second = lanes_of("00?00:00");
+		static constexpr lanes third = lanes_of("0:00:00?");
+		const uint64_t a = matched(load8(s), first);
+		const uint64_t b = matched(load8(s + 8), second);
+		const uint64_t c = matched(load8(s + 12), third);
+		// a match leaves every byte below 10: a top bit is a mismatch
+		if (((a | b | c) >> 63) != 0) {
+			return false;
+		}
+		const char sep = s[10];
+		const char stop = s[19];
+		if ((sep != 'T' && sep != ' ') || (stop != '\0' && stop != ' ' && stop != '\t')) {
+			return false;
+		}
+		// byte K of W * 10 + (W >> 8) is the two digits at K and K + 1
+		// (at most 99: no byte carries into the next)
+		const uint64_t pa = a * 10U + (a >> 8);
+		const uint64_t pb = b * 10U + (b >> 8);
+		const uint64_t pc = c * 10U + (c >> 8);
+		if (!make_datetime(byte_of(pa, 0) * 100U + byte_of(pa, 2), byte_of(pa, 5), byte_of(pb, 0),
+				   byte_of(pb, 3), byte_of(pb, 6), byte_of(pc, 5), d)) {
+			return false;
+		}
+		*ep = s + 19;
+		return true;
 	}
-	d->d = dt_make_date(DT_YMD, dt_make_ymd(y, m, day)) | DT_HAS_TIME_BIT;
-	d->t = dt_t_pack(h, mi, sec, 0) | 1U;
-	*ep = s + 19;
-	return true;
 }
 
 } // namespace kalvo_find
@@ -433,10 +531,43 @@ dt_grep_needle_t build_needle(void *buf, size_t cap, const char *const *fmts, si
 	return n;
 }
 
-dt_dt_t dt_io_find_strpdt2(const char *line, size_t len, const dt_grep_needle_t *needle, const char **sp,
-			   const char **ep, zif_t zone)
+namespace {
+
+// Whether N is the needle of no formats: the built-in date shape at "-"
+// (window -4..-4) and the built-in time shapes at ":".
+bool builtin_needle_p(const dt_grep_needle_t *n)
+{
+	return n->nneedle == 2 && n->needle[0] == '-' && n->needle[1] == ':' && n->atoms[0].fmt == nullptr &&
+	       n->atoms[0].off_min == -4 && n->atoms[0].off_max == -4 && n->atoms[1].fmt == nullptr;
+}
+
+// The search of the line [LINE, END) by the needle's atoms.
+[[gnu::noinline]] dt_dt_t search(const char *line, const char *end, const dt_grep_needle_t *needle, const char **sp,
+				 const char **ep, bool direct);
+
+} // namespace
+
+dt_dt_t kalvo_find::find_in_line(const char *line, size_t len, const dt_grep_needle_t *needle, const char **sp,
+				 const char **ep, bool direct)
 {
 	const char *end = line + len;
+	// A line that starts with the commonest datetime: with the built-in
+	// needle the search's first hit is its "-" at byte 4, whose only start
+	// is the line's, so the search would read it there too.
+	dt_dt_t first;
+	if (direct && len >= 19 && static_cast<unsigned>(*line - '0') <= 9U && builtin_needle_p(needle) &&
+	    read_iso_datetime_in(line, end, &first, ep)) {
+		*sp = line;
+		return first;
+	}
+	return search(line, end, needle, sp, ep, direct);
+}
+
+namespace {
+
+dt_dt_t search(const char *line, const char *end, const dt_grep_needle_t *needle, const char **sp,
+	       const char **ep, bool direct)
+{
 	const char *s = line;
 	const char *e = line;
 	// the special atoms, character 1, come first in the needle
@@ -444,16 +575,25 @@ dt_dt_t dt_io_find_strpdt2(const char *line, size_t len, const dt_grep_needle_t 
 	while (nspecial < needle->nneedle && needle->needle[nspecial] == 1) {
 		nspecial++;
 	}
-	dt_dt_t d = find_char_atoms(line, end, needle, nspecial, &s, &e);
+	dt_dt_t d = find_char_atoms(line, end, needle, nspecial, &s, &e, direct);
 	for (size_t i = 0; i < nspecial && !dt_date_valid_p(d.d); i++) {
-		d = find_special(line, end, needle->atoms[i], &s, &e);
+		d = find_special(line, end, needle->atoms[i], &s, &e, direct);
 	}
 	if (!dt_date_valid_p(d.d)) {
 		s = e = line;
 	}
 	*sp = s;
 	*ep = e;
-	return dtz_forgetz(d, zone);
+	return d;
+}
+
+} // namespace
+
+dt_dt_t dt_io_find_strpdt2(const char *line, size_t len, const dt_grep_needle_t *needle, const char **sp,
+			   const char **ep, zif_t zone)
+{
+	const dt_dt_t d = kalvo_find::find_in_line(line, len, needle, sp, ep, true);
+	return zone != nullptr ? dtz_forgetz(d, zone) : d;
 }
 
 dt_dt_t dt_io_find_strpdt(const char *str, const char *const *fmts, size_t nfmts, const char *needle_str,

@@ -226,7 +226,9 @@ dt_dt_t dt_io_strpdt_ep(const char *str, const char *const *fmts, size_t nfmts, 
 	// the built-in shapes: a whole datetime, the commonest, read directly
 	dt_dt_t d;
 	const char *end;
-	if (nfmts == 0 && kalvo_find::read_iso_datetime(str, &d, &end)) {
+	// bytes 0-19 are there to be read together once 0-18 are no NUL
+	if (nfmts == 0 && str != nullptr && strnlen(str, 19) == 19 &&
+	    kalvo_find::read_iso_datetime_in(str, str + 19, &d, &end)) {
 		if (ep != nullptr) {
 			*ep = end;
 		}

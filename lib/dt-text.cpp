@@ -566,7 +566,6 @@ size_t __strfdt_ymd_std(char *buf, size_t bsz, const char *fmt, dt_dt_t dt)
 		"00010203040506070809101112131415161718192021222324252627282930313233343536373839"
 		"40414243444546474849505152535455565758596061626364656667686970717273747576777879"
 		"8081828384858687888990919293949596979899";
-	const auto put2 = [](char *p, unsigned v) { memcpy(p, pairs + 2 * v, 2); };
 
 	const bool has_time = dt_dt_has_time(dt);
 	bool clock = has_time;
@@ -591,6 +590,29 @@ size_t __strfdt_ymd_std(char *buf, size_t bsz, const char *fmt, dt_dt_t dt)
 	    (has_time && (h > 23 || mi > 59 || s > 60))) {
 		return 0;
 	}
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+	/* the text in three stores of words put together from the pairs:
+	   YYYY-MM- DDTHH:MM :SS\0 */
+	const auto pair = [](unsigned v) {
+		uint16_t w;
+		memcpy(&w, pairs + 2 * v, 2);
+		return uint64_t{w};
+	};
+	const uint64_t head = pair(y / 100) | pair(y % 100) << 16 | uint64_t{'-'} << 32 | pair(m) << 40 |
+			      uint64_t{'-'} << 56;
+	memcpy(buf, &head, 8);
+	if (clock) {
+		const uint64_t mid = pair(d) | uint64_t{'T'} << 16 | pair(h) << 24 | uint64_t{':'} << 40 |
+				     pair(mi) << 48;
+		const uint32_t tail = ':' | static_cast<uint32_t>(pair(s)) << 8;
+		memcpy(buf + 8, &mid, 8);
+		memcpy(buf + 16, &tail, 4);
+	} else {
+		const uint32_t tail = static_cast<uint32_t>(pair(d));
+		memcpy(buf + 8, &tail, 3);
+	}
+#else
+	const auto put2 = [](char *p, unsigned v) { memcpy(p, pairs + 2 * v, 2); };
 	put2(buf, y / 100);
 	put2(buf + 2, y % 100);
 	buf[4] = '-';
@@ -606,6 +628,7 @@ size_t __strfdt_ymd_std(char *buf, size_t bsz, const char *fmt, dt_dt_t dt)
 		put2(buf + 17, s);
 	}
 	buf[len] = '\0';
+#endif
 	return len;
 }
 
@@ -733,5 +756,9 @@ size_t textio::strfdt(char *buf, size_t bsz, const char *fmt, dt_dt_t dt, bool p
 
 size_t dt_strfdt(char *buf, size_t bsz, const char *fmt, dt_dt_t dt)
 {
+	/* the standard shapes first, without the general printer's set-up */
+	if (const size_t n = __strfdt_ymd_std(buf, bsz, fmt, dt)) {
+		return n;
+	}
 	return textio::strfdt(buf, bsz, fmt, dt, true);
 }

@@ -320,7 +320,7 @@ int round_single(run &r, const char *arg)
 
 // A value found in a line, in the input zone's wall clock: rounded there,
 // then moved to UTC once.
-dt_dt_t round_found(run &r, dt_dt_t v)
+[[gnu::always_inline]] inline dt_dt_t round_found(run &r, dt_dt_t v)
 {
 	if (fixed_up_p(v) && !r.quiet) {
 		r.status |= 2;
@@ -381,8 +381,9 @@ void newline()
 }
 
 // D printed with FMT in ZONE (null: UTC), APND appended unless it ends the
-// text already (0: nothing); -1 when the format gives no text.
-int value(dt_dt_t d, const char *fmt, zif_t zone, char apnd)
+// text already (0: nothing); -1 when the format gives no text. Inlined
+// into the per-line work.
+[[gnu::always_inline]] inline int value(dt_dt_t d, const char *fmt, zif_t zone, char apnd)
 {
 	if (cap - len < value_room) {
 		flush();

@@ -259,9 +259,19 @@ TEST(FindDirectRead, SameAsTheGeneralReader)
 	auto check = [&taken](const std::string &text) {
 		dt_dt_t fast;
 		const char *fast_ep = nullptr;
-		if (!kalvo_find::read_iso_datetime(text.c_str(), &fast, &fast_ep)) {
+		const bool took = kalvo_find::read_iso_datetime(text.c_str(), &fast, &fast_ep);
+		// the wide form, on the text as a line, takes the same
+		dt_dt_t wide;
+		const char *wide_ep = nullptr;
+		EXPECT_EQ(kalvo_find::read_iso_datetime_in(text.c_str(), text.c_str() + text.size(), &wide, &wide_ep),
+			  took)
+			<< text;
+		if (!took) {
 			return false;
 		}
+		EXPECT_EQ(wide.d, fast.d) << text;
+		EXPECT_EQ(wide.t, fast.t) << text;
+		EXPECT_EQ(wide_ep, fast_ep) << text;
 		taken++;
 		const char *ep = nullptr;
 		dt_dt_t want = dt_strpdt(text.c_str(), nullptr, &ep);
@@ -301,6 +311,56 @@ TEST(FindDirectRead, SameAsTheGeneralReader)
 	}
 	EXPECT_GT(plain, 1000U);
 	EXPECT_GE(taken, plain);
+}
+
+// The search with its direct paths (the wide reader, a line that starts
+// with the commonest shape) against the search with the general readers
+// only: the same value and ends on lines that start with, hold or nearly
+// hold datetimes, with the built-in needle and with formats.
+TEST(FindDirectSearch, SameAsTheGeneralSearch)
+{
+	std::mt19937 rng(20261214);
+	auto pick = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+	static const char bytes[] = "0123456789-:T t\tZ+./ax";
+	const char *fmts[] = {"%Y-%m-%d", "%H:%M"};
+	needle_buf builtin_b;
+	needle_buf formats_b;
+	const dt_grep_needle_t needles[] = {
+		build_needle(builtin_b.bytes, 16, nullptr, 0),
+		build_needle(formats_b.bytes, 16, fmts, 2),
+	};
+	size_t direct_starts = 0;
+	for (int i = 0; i < 30000; i++) {
+		const int edge_years[] = {1, 999, 1600, 1601, 2000, 2012, 4095, 4096};
+		const int y = pick(0, 3) == 0 ? edge_years[pick(0, 7)] : pick(1601, 4095);
+		char buf[64];
+		std::snprintf(buf, sizeof(buf), "%04d-%02d-%02d%c%02d:%02d:%02d", y, pick(0, 13), pick(0, 32),
+			      pick(0, 3) == 0 ? ' ' : 'T', pick(0, 25), pick(0, 61), pick(0, 61));
+		const char *heads[] = {"", "", "", "seen at ", "-", "1", "12:30 ", "x:"};
+		const char *tails[] = {"", " by the watcher", "\t", "Z", ":00", "-01"};
+		std::string line = std::string(heads[pick(0, 7)]) + buf + tails[pick(0, 5)];
+		if (pick(0, 2) == 0) {
+			line[static_cast<size_t>(pick(0, static_cast<int>(line.size()) - 1))] =
+				bytes[pick(0, sizeof(bytes) - 2)];
+		}
+		if (pick(0, 5) == 0) {
+			line.resize(static_cast<size_t>(pick(0, static_cast<int>(line.size()))));
+		}
+		for (const dt_grep_needle_t &n : needles) {
+			const char *gsp;
+			const char *gep;
+			const char *dsp;
+			const char *dep;
+			const dt_dt_t want = kalvo_find::find_in_line(line.c_str(), line.size(), &n, &gsp, &gep, false);
+			const dt_dt_t got = kalvo_find::find_in_line(line.c_str(), line.size(), &n, &dsp, &dep, true);
+			EXPECT_EQ(got.d, want.d) << line;
+			EXPECT_EQ(got.t, want.t) << line;
+			EXPECT_EQ(dsp - line.c_str(), gsp - line.c_str()) << line;
+			EXPECT_EQ(dep - line.c_str(), gep - line.c_str()) << line;
+			direct_starts += dt_date_valid_p(got.d) && dsp == line.c_str() && dep - dsp == 19;
+		}
+	}
+	EXPECT_GT(direct_starts, 3000U);
 }
 
 } // namespace
