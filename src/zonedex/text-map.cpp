@@ -17,47 +17,6 @@ namespace {
 
 constexpr size_t max_code = ZDX_MAX_CODE;
 
-// Reads more of the stream behind the unread bytes: false at the end or on
-// failure.
-bool read_more(line_reader *r)
-{
-	if (r->eof || r->failed) {
-		return false;
-	}
-	if (r->start > 0) {
-		std::memmove(r->buf, r->buf + r->start, r->len - r->start);
-		r->len -= r->start;
-		r->start = 0;
-	}
-	// One byte stays free for the NUL that ends a last line without newline.
-	if (r->cap - r->len < 2U) {
-		size_t cap = r->cap != 0 ? r->cap * 2U : 4096U;
-		auto *buf = static_cast<char *>(std::realloc(r->buf, cap));
-		if (buf == nullptr) {
-			r->failed = true;
-			return false;
-		}
-		r->buf = buf;
-		r->cap = cap;
-	}
-	size_t n = std::fread(r->buf + r->len, 1, r->cap - r->len - 1U, r->f);
-	r->len += n;
-	if (n == 0) {
-		r->failed = std::ferror(r->f) != 0;
-		r->eof = true;
-		return false;
-	}
-	return true;
-}
-
-char *find_newline(const line_reader *r)
-{
-	if (r->start == r->len) {
-		return nullptr;
-	}
-	return static_cast<char *>(std::memchr(r->buf + r->start, '\n', r->len - r->start));
-}
-
 // Makes room for N more bytes with 4 to spare, starting at INITIAL bytes.
 bool reserve(area *a, size_t initial, size_t n)
 {
@@ -167,30 +126,39 @@ bool zone_exists(const char *zone)
 
 bool starts_with_magic(line_reader *r)
 {
-	while (r->len < ZDX_MAGIC_SIZE && read_more(r)) {
-	}
-	return r->len >= ZDX_MAGIC_SIZE && std::memcmp(r->buf, ZDX_MAGIC, ZDX_MAGIC_SIZE) == 0;
+	// the first line stays for next_line
+	r->pending = getline(&r->buf, &r->cap, r->f);
+	r->failed = r->pending < 0 && std::ferror(r->f) != 0;
+	return r->pending >= static_cast<ssize_t>(ZDX_MAGIC_SIZE) &&
+		std::memcmp(r->buf, ZDX_MAGIC, ZDX_MAGIC_SIZE) == 0;
 }
 
 bool next_line(line_reader *r, char **line, bool *blank)
 {
-	char *nl;
-	while ((nl = find_newline(r)) == nullptr && read_more(r)) {
+	ssize_t n = r->pending;
+	r->pending = -1;
+	if (n < 0 && !r->failed) {
+		errno = 0;
+		n = getline(&r->buf, &r->cap, r->f);
+		// a read error, or no memory for the line
+		r->failed = n < 0 && (std::ferror(r->f) != 0 || errno == ENOMEM);
 	}
-	if (nl == nullptr && (r->failed || r->start == r->len)) {
+	if (n < 0) {
 		return false;
 	}
-	char *from = r->buf + r->start;
-	char *end = nl != nullptr ? nl : r->buf + r->len;
-	r->start = static_cast<size_t>(end - r->buf) + (nl != nullptr ? 1U : 0U);
+	char *end = r->buf + n;
+	const bool nl = n > 0 && end[-1] == '\n';
 	// Only a CR right before the LF is part of the line end; a last line
 	// without LF keeps all its bytes.
-	if (nl != nullptr && end > from && end[-1] == '\r') {
+	if (nl) {
 		end--;
+		if (end > r->buf && end[-1] == '\r') {
+			end--;
+		}
 	}
 	*end = '\0';
-	*line = from;
-	*blank = nl != nullptr && end == from;
+	*line = r->buf;
+	*blank = nl && end == r->buf;
 	return true;
 }
 

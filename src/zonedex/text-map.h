@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <sys/types.h>
 #include <string>
 
 namespace zonedex {
@@ -17,12 +18,10 @@ namespace zonedex {
 // bytes can be looked at before the lines are read.
 struct line_reader {
 	FILE *f;
-	char *buf = nullptr;
+	char *buf = nullptr;  // getline's buffer
 	size_t cap = 0;
-	size_t len = 0;
-	size_t start = 0;
-	bool eof = false;
-	bool failed = false; // a read error, or no memory for a line
+	ssize_t pending = -1;  // length of a line read but not handed out
+	bool failed = false;  // a read error, or no memory for a line
 };
 
 // Whether the stream starts with the magic of a compiled map.
