@@ -2,8 +2,9 @@
 // input's lines (without LF and a CR before it), in order, and splitting
 // them into columns must stay inside them.
 //
-// Input: two control bytes (the column delimiter and the column count),
-// then the stream.
+// Input: two control bytes (the column delimiter; the column count in the
+// low four bits of the second, and in its high four bits the size of the
+// batches lines are taken in, 0 for one at a time), then the stream.
 #include <fcntl.h>
 
 #include <kalvo/prchunk.h>
@@ -17,6 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 	}
 	char delim = static_cast<char>(data[0]);
 	size_t ncols = data[1] % 16U;
+	const size_t batch_size = data[1] / 16U;
 	std::string stream(reinterpret_cast<const char *>(data + 2), size - 2);
 	fuzz::temp_file tmp(stream.data(), stream.size());
 	int fd = open(tmp.path(), O_RDONLY);
@@ -28,9 +30,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 	while (prchunk_fill(ctx) == 0) {
 		FUZZ_CHECK(prchunk_cut_p(ctx) == 0, "a short line was cut");
 		size_t nlines = prchunk_get_nlines(ctx);
+		prchunk_line_t batch[15];
+		size_t nbatch = 0;
+		size_t next = 0;
 		for (size_t i = 0; i < nlines; i++) {
 			char *line;
-			size_t len = prchunk_getline(ctx, &line);
+			size_t len;
+			if (batch_size == 0) {
+				len = prchunk_getline(ctx, &line);
+			} else {
+				if (next == nbatch) {
+					nbatch = prchunk_getlines(ctx, batch, batch_size);
+					next = 0;
+					FUZZ_CHECK(nbatch > 0 && nbatch <= batch_size, "a batch of a wrong size");
+				}
+				line = batch[next].line;
+				len = batch[next++].len;
+			}
 			FUZZ_CHECK(line != nullptr && line[len] == '\0', "a line is not terminated");
 			size_t nl = stream.find('\n', pos);
 			size_t end = nl == std::string::npos ? stream.size() : nl;

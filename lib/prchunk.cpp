@@ -234,6 +234,26 @@ size_t prchunk_getline(prchunk_t *ctx, char **line)
 	return line_at(ctx, line, static_cast<uint32_t>(ctx->curl++));
 }
 
+size_t prchunk_getlines(prchunk_t *ctx, prchunk_line_t *lines, size_t n)
+{
+	if (!prchunk_haslinep(ctx)) {
+		return 0;
+	}
+	const auto first = static_cast<uint32_t>(ctx->curl);
+	const uint32_t left = ctx->nlines - first;
+	const uint32_t k = n < left ? static_cast<uint32_t>(n) : left;
+	// each line starts behind the end of the one before it
+	size_t start = line_start(ctx, first);
+	for (uint32_t i = 0; i < k; i++) {
+		const uint32_t e = ctx->loff[first + i];
+		lines[i].line = ctx->buf + start;
+		lines[i].len = e / 2U - (e & 1U) - start;
+		start = e / 2U + 1U;
+	}
+	ctx->curl += static_cast<int32_t>(k);
+	return k;
+}
+
 size_t prchunk_getlineno(const prchunk_t *ctx, char **line, int i)
 {
 	uint32_t k = i > 0 ? static_cast<uint32_t>(i) : 0U;

@@ -21,6 +21,13 @@ DT_BEGIN_DECLS
 
 typedef struct prchunk_s prchunk_t;
 
+/* A line handed out by prchunk_getlines: its start and its length
+ * (without LF and a CR before it). */
+typedef struct {
+	char *line;
+	size_t len;
+} prchunk_line_t;
+
 /* Size of the chunk buffer; a line of up to this size less two bytes fits,
  * ended by LF or by CR LF. */
 #define PRCHUNK_BUFSZ ((size_t)16 * 1024 * 1024)
@@ -41,6 +48,12 @@ DT_EXPORT int prchunk_haslinep(const prchunk_t *ctx);
 /* The next line: its length (without LF and a CR before it) and its start
  * in *LINE; past the last line 0 and null. */
 DT_EXPORT size_t prchunk_getline(prchunk_t *ctx, char **line);
+/* Up to N of the chunk's next lines into LINES, in order, the cursor moved
+ * past them: the same lines as N calls of prchunk_getline, in one call.
+ * Returns how many were handed out, 0 past the last line.  Example: on a
+ * chunk of the lines "a" and "b", a call with N = 64 gives 2, LINES[1]
+ * being "b" of length 1, and the next call 0. */
+DT_EXPORT size_t prchunk_getlines(prchunk_t *ctx, prchunk_line_t *lines, size_t n);
 /* Line I of the chunk (a non-positive I: line 0) without moving the
  * cursor; 0 and null when there is no such line. */
 DT_EXPORT size_t prchunk_getlineno(const prchunk_t *ctx, char **line, int i);

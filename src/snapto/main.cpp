@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 #include <kalvo/dt-core.h>
 #include <kalvo/dt-io-find.h>
@@ -516,11 +517,14 @@ int bulk_stream(run &r, const dt_grep_needle_t &needle, prchunk_t *ctx)
 			cut_line(r);
 			continue;
 		}
-		// stdout's error flag is a field: tested per line, reported below
-		while (prchunk_haslinep(ctx) && ferror_unlocked(stdout) == 0) {
-			char *line;
-			size_t len = prchunk_getline(ctx, &line);
-			stream_line(r, needle, line, len);
+		// the lines in batches: one library call for many lines; stdout's
+		// error flag is a field: tested per line, reported below
+		prchunk_line_t batch[64];
+		size_t got;
+		while (ferror_unlocked(stdout) == 0 && (got = prchunk_getlines(ctx, batch, std::size(batch))) > 0) {
+			for (size_t i = 0; i < got && ferror_unlocked(stdout) == 0; i++) {
+				stream_line(r, needle, batch[i].line, batch[i].len);
+			}
 		}
 		// output that cannot be written ends the run, input unread
 		if (!dt_stdout_ok()) {

@@ -795,6 +795,7 @@ snapto_plan snapto_prepare(const dt_dtdur_t *durs, size_t n, bool next, bool nea
 		if (step > 0 && step <= day_secs && day_secs % step == 0) {
 			p.fast = snapto_fast::clock_multiple;
 			p.step = static_cast<int32_t>(step);
+			p.step_inv = (uint64_t{1} << 40) / static_cast<uint64_t>(step) + 1U;
 		} else if (unit == DT_DUR_DAYS) {
 			p.fast = snapto_fast::coclass_day;
 		}
@@ -807,7 +808,7 @@ snapto_plan snapto_prepare(const dt_dtdur_t *durs, size_t n, bool next, bool nea
 	return p;
 }
 
-dt_dt_t snapto_round_plan(dt_dt_t d, const snapto_plan &p)
+dt_dt_t snapto_round_plan_rest(dt_dt_t d, const snapto_plan &p)
 {
 	unsigned y, m, day;
 	switch (p.fast) {

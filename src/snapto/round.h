@@ -39,11 +39,38 @@ struct snapto_plan {
 	bool down;
 	unsigned target;	// weekday of a weekday rule
 	int32_t step;		// seconds of a clock rule
+	// floor(2^40 / step) + 1: (s * step_inv) >> 40 is s / step for every
+	// s below 2^20 (all that hours, minutes and seconds of 8 bits give)
+	uint64_t step_inv;
 };
 
 // The plan of the N rules DURS with NEXT and NEAREST (see snapto_round);
 // it refers to DURS.
 snapto_plan snapto_prepare(const dt_dtdur_t *durs, size_t n, bool next, bool nearest);
 
-// D rounded by the rules of PLAN: the same value snapto_round gives.
-dt_dt_t snapto_round_plan(dt_dt_t d, const snapto_plan &plan);
+// snapto_round_plan but for its inline part.
+dt_dt_t snapto_round_plan_rest(dt_dt_t d, const snapto_plan &plan);
+
+// D rounded by the rules of PLAN: the same value snapto_round gives. A
+// clock rule's multiple whose result stays within the day is worked here,
+// inlined into a stream's per-line work and without a division; the rest
+// out of line.
+inline dt_dt_t snapto_round_plan(dt_dt_t d, const snapto_plan &plan)
+{
+	if (plan.fast == snapto_fast::clock_multiple && dt_dt_has_time(d) && !dt_dt_sexy_p(d)) {
+		const dt_time_t t = d.t;
+		const uint32_t secs = dt_t_hour(t) * 3600U + dt_t_min(t) * 60U + dt_t_sec(t);
+		const auto step = static_cast<uint32_t>(plan.step);
+		const auto below = static_cast<uint32_t>((uint64_t{secs} * plan.step_inv) >> 40) * step;
+		if (below == secs && !plan.next) {
+			return d;
+		}
+		// below 0 wraps to a large number: that and a next day go out of line
+		const uint32_t to = !plan.down ? below + step : below == secs ? below - step : below;
+		if (to < DT_DAY_SECS) {
+			d.t = dt_t_pack(to / 3600U, to / 60U % 60U, to % 60U, 0) | (t & 0xFU);
+			return d;
+		}
+	}
+	return snapto_round_plan_rest(d, plan);
+}

@@ -297,3 +297,47 @@ TEST(Prchunk, Columns)
 }
 
 } // namespace
+
+// The batch call against the one-line call: the same lines, each
+// NUL-terminated, for batch sizes below, at and above a chunk's lines,
+// mixed with single lines taken between batches.
+TEST(Prchunk, BatchesGiveTheLinesOneByOneGives)
+{
+	std::string in;
+	for (int i = 0; i < 20000; i++) {
+		// empty lines, CR LF and LF line ends, and an unterminated last line
+		in += i % 7 == 0 && i != 19999 ? std::string() : "line " + std::to_string(i);
+		in += i == 19999 ? "" : i % 3 == 0 ? "\r\n" : "\n";
+	}
+	const lines_t want = all_lines(chunks_of(in));
+	ASSERT_EQ(want.size(), 20000U);
+	for (size_t batch : {size_t{1}, size_t{3}, size_t{64}, size_t{16384}, size_t{20000}}) {
+		for (bool mixed : {false, true}) {
+			int fd = input_of(in);
+			prchunk_t *ctx = init_prchunk(fd);
+			ASSERT_NE(ctx, nullptr);
+			lines_t got;
+			std::vector<prchunk_line_t> lines(batch);
+			while (prchunk_fill(ctx) == 0) {
+				size_t n;
+				while ((n = prchunk_getlines(ctx, lines.data(), batch)) > 0) {
+					ASSERT_LE(n, batch);
+					for (size_t i = 0; i < n; i++) {
+						EXPECT_EQ(lines[i].line[lines[i].len], '\0');
+						got.emplace_back(lines[i].line, lines[i].len);
+					}
+					char *line;
+					if (mixed && prchunk_haslinep(ctx)) {
+						size_t len = prchunk_getline(ctx, &line);
+						got.emplace_back(line, len);
+					}
+				}
+				EXPECT_EQ(prchunk_haslinep(ctx), 0);
+				EXPECT_EQ(prchunk_getlines(ctx, lines.data(), batch), 0U);
+			}
+			free_prchunk(ctx);
+			close(fd);
+			EXPECT_EQ(got, want) << "batches of " << batch << (mixed ? " with single lines" : "");
+		}
+	}
+}
