@@ -191,7 +191,7 @@ dt_dt_t add_days(dt_dt_t dt, int64_t n, uint64_t fl)
 	// a count beyond every calendar leaves it all the same
 	const int64_t lim = 2 * (int64_t)DT_DAISY_MAX;
 	n = n < -lim ? -lim : n > lim ? lim : n;
-	dt_ddur_t dur = dt_make_ddur(DT_DUR_DAYS, (int32_t)n) | (fl & 0xFFF0U);
+	dt_ddur_t dur = dt_make_ddur(DT_DUR_DAYS, (int32_t)n) | (fl & DT_FLAG_BITS);
 	return with_date(dt, dt_dadd(dt.d, dur));
 }
 
@@ -199,16 +199,15 @@ dt_dt_t add_days(dt_dt_t dt, int64_t n, uint64_t fl)
 // day carry going into the date; a bare time wraps.
 dt_dt_t add_clock(dt_dt_t dt, int64_t secs, uint64_t fl)
 {
-	const dt_time_t carry_mask = (dt_time_t)0xF << DT_TIME_CARRY_SHIFT;
 	int64_t days = secs / kDaySecs;
 	dt_time_t t = dt_tadd_s(dt.t, secs - days * kDaySecs, 0);
 	days += dt_t_carry(t);
-	dt.t = t & ~carry_mask;
+	dt.t = t & ~DT_TIME_CARRY_MASK;
 	if (dt_dt_bare_time(dt)) {
 		// a bare clock wraps; the days it passed stay in its carry field
 		// (-8 to 7), where callers that count days find them
 		int64_t carry = days < -8 ? -8 : days > 7 ? 7 : days;
-		dt.t |= ((dt_time_t)carry & 0xFU) << DT_TIME_CARRY_SHIFT;
+		dt.t |= ((dt_time_t)carry << DT_TIME_CARRY_SHIFT) & DT_TIME_CARRY_MASK;
 		return dt;
 	}
 	return add_days(dt, days, fl);
@@ -586,7 +585,7 @@ dt_dt_t dt_dtadd(dt_dt_t dt, dt_dtdur_t dur)
 		} else {
 			secs = clock_secs(dur);
 		}
-		res = add_clock(res, secs, dur.d & 0xFFF0U);
+		res = add_clock(res, secs, dur.d & DT_FLAG_BITS);
 	} else {
 		if (date_kind(kind)) {
 			res = with_date(dt, dt_dadd(dt.d, dur.d));
@@ -715,7 +714,7 @@ dt_dtdur_t dt_dtdiff(unsigned unit, dt_dt_t dt1, dt_dt_t dt2)
 			int64_t r = m % kNanos;
 			secs += (secs < 0 && r > 0) - (secs > 0 && r < 0);
 		}
-		fl = dd & 0xFFF0U & ~(DT_DTDUR_REAL_BIT | DT_DTDUR_NEG_BIT);
+		fl = dd & DT_FLAG_BITS & ~(DT_DTDUR_REAL_BIT | DT_DTDUR_NEG_BIT);
 		i1 = leaps_before(dt1);
 		i2 = leaps_before(dt2);
 	}

@@ -103,6 +103,8 @@ enum {
 /* The tag and the has-time flag of a datetime's date word: not all zero in
  * the word of a value (dt_date_valid_p). */
 #define DT_DATE_VALID_MASK 0x1FU
+/* The flag bits 4-15 of the low half (above the tag, below the param). */
+#define DT_FLAG_BITS 0xFFF0U
 
 /* The packed word: tag, payload, param and fix flag of any 64-bit value,
  * and a date made of a tag and a payload (flags and param zero).

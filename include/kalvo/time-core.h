@@ -19,6 +19,7 @@ typedef uint64_t dt_time_t;
 #define DT_TIME_TYP_SHIFT	0
 #define DT_TIME_FLAGS_SHIFT	1
 #define DT_TIME_CARRY_SHIFT	4
+#define DT_TIME_CARRY_MASK	((dt_time_t)0xF << DT_TIME_CARRY_SHIFT)
 #define DT_TIME_NS_SHIFT	8
 #define DT_TIME_SEC_SHIFT	40
 #define DT_TIME_MIN_SHIFT	48
