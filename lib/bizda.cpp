@@ -219,4 +219,16 @@ dt_bizda_t __bizda_add_d(dt_bizda_t x, int n)
 	return bizda_move_days(dt_bizda_y(x), m, dt_bizda_bd(x), n);
 }
 
+dt_bizda_t __bizda_fixup(dt_bizda_t x)
+{
+	unsigned bd = dt_bizda_bd(x), m = dt_bizda_m(x), y = dt_bizda_y(x);
+	if (bd > 20U && month_ok(m)) {
+		unsigned n = month_bdays(y, m);
+		if (bd > n) {
+			x = dt_make_bizda(y, m, n);
+		}
+	}
+	return x;
+}
+
 }  // extern "C"

@@ -6,6 +6,15 @@
 // 1970-01-01 day 134775; earlier days are 0 or negative.  Weekdays are 1
 // (Monday) to 7 (Sunday), months 1-12.  Every routine is constexpr and
 // inline, so that callers compile down to the arithmetic itself.
+//
+// The day counts and weekdays follow Howard Hinnant's "chrono-Compatible
+// Low-Level Date Algorithms" (days_from_civil, civil_from_days,
+// weekday_from_days: years counted from 1 March, so that the leap day ends
+// the year, in eras of 400 years); the divisions are the multiply-and-shift
+// forms of Cassio Neri and Lorenz Schneider, "Euclidean affine functions and
+// their application to calendar algorithms" (Software: Practice and
+// Experience, 2023).  The trailing comments give the range of each
+// intermediate over the inputs a routine takes; every one fits its type.
 #ifndef KALVO_CALENDAR_KERNEL_H
 #define KALVO_CALENDAR_KERNEL_H
 
@@ -29,11 +38,11 @@ constexpr uint16_t kMonYday[14] = {
 // Floor division and remainder for b > 0 and any a.
 constexpr int64_t floor_div(int64_t a, int64_t b)
 {
-	return a / b - (a % b < 0);
+	return a / b - (a % b < 0);  // a % b: -(b - 1) to b - 1
 }
 constexpr int64_t floor_mod(int64_t a, int64_t b)
 {
-	return a % b + (a % b < 0 ? b : 0);
+	return a % b + (a % b < 0 ? b : 0);  // 0 to b - 1
 }
 
 // Whether year y (any year from 0) is a leap year.  A multiple of 4 is a
@@ -87,17 +96,18 @@ constexpr uint16_t kMarMonDays[16] = {
 	275, 306, 337, 0, 31, 61, 92, 122, 153, 184, 214, 245, 275, 306, 337, 367,
 };
 
+// Days since 1 March of year -8000 of y-m-d, for y 0-65535 and m 1-12.
 constexpr int64_t era_days(int y, unsigned m, int d)
 {
-	uint32_t j = m <= 2U;
-	uint32_t yy = (uint32_t)(y + kYearShift) - j;
-	uint32_t c = yy / 100U;
-	uint32_t ydays = 1461U * yy / 4U - c + c / 4U;
-	return (int64_t)ydays + kMarMonDays[m & 15U] + d - 1;
+	uint32_t j = m <= 2U;  // 0-1: January or February
+	uint32_t yy = (uint32_t)(y + kYearShift) - j;  // 7999-73535: years from March
+	uint32_t c = yy / 100U;  // 79-735: centuries
+	uint32_t ydays = 1461U * yy / 4U - c + c / 4U;  // 2921574-26858106 (1461 yy < 2^27)
+	return (int64_t)ydays + kMarMonDays[m & 15U] + d - 1;  // + 0-337 + d - 1
 }
 
 // 1600-12-31 on the era scale: day count 0.
-constexpr int64_t kEraDay0 = era_days(1600, 12, 31);
+constexpr int64_t kEraDay0 = era_days(1600, 12, 31);  // 3506633
 
 }  // namespace detail
 
@@ -105,13 +115,13 @@ constexpr int64_t kEraDay0 = era_days(1600, 12, 31);
 // day before the 1st, days past the month run on into the next).
 constexpr int64_t days_from_civil(int y, unsigned m, int d)
 {
-	return detail::era_days(y, m, d) - detail::kEraDay0;
+	return detail::era_days(y, m, d) - detail::kEraDay0;  // -584753 (0000-01-01) to 23351778 (65535-12-31)
 }
 
 // Day count of day yd of year y (y 1-65536, yd any small number).
 constexpr int64_t days_from_yd(int y, int yd)
 {
-	return days_from_civil(y - 1, 12, 31) + yd;
+	return days_from_civil(y - 1, 12, 31) + yd;  // -584388 (0000-12-31) to 23351778, + yd
 }
 
 struct civil {
@@ -123,19 +133,19 @@ struct civil {
 // Calendar date of day count n, for the days of the years 0-65535.
 constexpr civil civil_from_days(int64_t n)
 {
-	uint32_t n1 = 4U * (uint32_t)(n + detail::kEraDay0) + 3U;
-	uint32_t c = n1 / 146097U;
-	uint32_t nc = n1 % 146097U / 4U;
-	uint32_t n2 = 4U * nc + 3U;
-	uint64_t p2 = UINT64_C(2939745) * n2;
-	uint32_t z = (uint32_t)(p2 >> 32);
-	uint32_t ny = (uint32_t)p2 / 2939745U / 4U;
-	uint32_t n3 = 2141U * ny + 197913U;
-	uint32_t j = ny >= 306U;
+	uint32_t n1 = 4U * (uint32_t)(n + detail::kEraDay0) + 3U;  // 11687523-107433647 (era days 2921880-26858411)
+	uint32_t c = n1 / 146097U;  // 79-735: centuries since 1 March -8000
+	uint32_t nc = n1 % 146097U / 4U;  // 0-36524: day of the century
+	uint32_t n2 = 4U * nc + 3U;  // 3-146099
+	uint64_t p2 = UINT64_C(2939745) * n2;  // 8819235-429493804755 (< 2^39)
+	uint32_t z = (uint32_t)(p2 >> 32);  // 0-99: year of the century
+	uint32_t ny = (uint32_t)p2 / 2939745U / 4U;  // 0-365: day of the year from 1 March
+	uint32_t n3 = 2141U * ny + 197913U;  // 197913-979378: month above bit 16, day below
+	uint32_t j = ny >= 306U;  // 0-1: January or February
 	civil r{};
-	r.y = (int)(100U * c + z + j) - detail::kYearShift;
-	r.m = (n3 >> 16) - 12U * j;
-	r.d = (n3 & 0xFFFFU) / 2141U + 1U;
+	r.y = (int)(100U * c + z + j) - detail::kYearShift;  // 0-65535
+	r.m = (n3 >> 16) - 12U * j;  // 1-12 (3-14 before the wrap)
+	r.d = (n3 & 0xFFFFU) / 2141U + 1U;  // 1-31
 	return r;
 }
 
@@ -145,7 +155,7 @@ constexpr int64_t kMonAlign = 6;
 // Weekday 1-7 of day count n (any).
 constexpr unsigned weekday(int64_t n)
 {
-	return (unsigned)floor_mod(n + kMonAlign, 7) + 1U;
+	return (unsigned)floor_mod(n + kMonAlign, 7) + 1U;  // floor_mod 0 (Monday) to 6
 }
 
 // A multiple of 7 above the days between 0000-01-01 and day 0.
@@ -155,7 +165,7 @@ constexpr int64_t kY0Lift = 7 * 100000;
 // 0-65535), in unsigned arithmetic.
 constexpr unsigned weekday_from_y0(int64_t n)
 {
-	return (uint32_t)(n + kMonAlign + kY0Lift) % 7U + 1U;
+	return (uint32_t)(n + kMonAlign + kY0Lift) % 7U + 1U;  // sum 6 to 2^31 + 700006 (< 2^32)
 }
 
 // Weekdays (Monday to Friday) among the days before day t of a count whose
@@ -189,8 +199,8 @@ constexpr uint8_t kJan01Fold[5] = {2000 % 28, 2000 % 28, 1820 % 28, 1724 % 28, 1
 // 1901-2100 by its remainder mod 400 and read the 28-year table.
 constexpr unsigned jan01_wday(unsigned y)
 {
-	unsigned r = y % 400U;
-	return detail::kJan01Wday28[(r + detail::kJan01Fold[(r + 99U) / 100U]) % 28U];
+	unsigned r = y % 400U;  // 0-399; (r + 99) / 100 is 0-4, the fold 0-12
+	return detail::kJan01Wday28[(r + detail::kJan01Fold[(r + 99U) / 100U]) % 28U];  // index 0-27
 }
 
 // Weekday 1-7 of day yday (-418 or later) of a year whose 1 January is
@@ -198,7 +208,7 @@ constexpr unsigned jan01_wday(unsigned y)
 constexpr unsigned wday_of(unsigned j, int yday)
 {
 	// 420 is a multiple of 7 that keeps the sum positive
-	return (unsigned)((int)j + yday + 418) % 7U + 1U;
+	return (unsigned)((int)j + yday + 418) % 7U + 1U;  // sum 1 or more
 }
 
 // Weekday 1-7 of the 1st of month m (1-12) of year y.
@@ -453,6 +463,7 @@ namespace detail {
 // day proves it for every day.
 constexpr unsigned year_estimate(int64_t n)
 {
+	// n - kYear1Day + 4: 4-1495671; the product is below 2^45; result 1-4096
 	return (unsigned)(((uint64_t)(uint32_t)(n - kYear1Day + 4) * UINT64_C(11759222)) >> 32) + 1U;
 }
 
@@ -483,17 +494,17 @@ constexpr unsigned year_of_days_4k(int64_t n)
 // and so for the lifted day counts here, all below 2^21.
 constexpr unsigned weekday_4k(int64_t n)
 {
-	uint32_t u = (uint32_t)(n + kMonAlign + kY0Lift);
-	uint32_t q = (uint32_t)(((uint64_t)u * 613566757U) >> 32);
-	return u - 7U * q + 1U;
+	uint32_t u = (uint32_t)(n + kMonAlign + kY0Lift);  // 115253-1611652
+	uint32_t q = (uint32_t)(((uint64_t)u * 613566757U) >> 32);  // u / 7, product < 2^50
+	return u - 7U * q + 1U;  // u - 7 q: 0-6
 }
 
 // Calendar date of day count n, a day of the years 1-4095.
 constexpr civil civil_from_days_4k(int64_t n)
 {
-	unsigned y = year_of_days_4k(n);
+	unsigned y = year_of_days_4k(n);  // 1-4095
 	year_facts f = facts_of_year(y);
-	unsigned md = detail::kYdayTable.md[f.row / 2U + (unsigned)((int32_t)n - f.jan00)];
+	unsigned md = detail::kYdayTable.md[f.row / 2U + (unsigned)((int32_t)n - f.jan00)];  // index 1-365 or 513-878
 	return {(int)y, md >> 6, md & 63U};
 }
 
@@ -513,6 +524,8 @@ static_assert(mar_mon_days_ok());
 
 // Known facts the rest of the library builds on.
 static_assert(days_from_civil(1601, 1, 1) == 1);
+static_assert(detail::kEraDay0 == 3506633 && days_from_civil(0, 1, 1) == -584753 &&
+	days_from_civil(0, 12, 31) == -584388 && days_from_civil(65535, 12, 31) == 23351778);
 static_assert(days_from_civil(1970, 1, 1) == 134775);
 static_assert(days_from_civil(4094, 5, 4) == 910674);
 static_assert(days_from_yd(1970, 1) == 134775);

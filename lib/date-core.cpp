@@ -1,146 +1,27 @@
-// date-core: calendar facts, fix-ups, field getters, conversions, arithmetic,
-// differences and comparison of packed dates.
+// date-core: the dispatch over the date encodings (fix-ups, field getters,
+// conversions, arithmetic, differences and comparison of packed dates), the
+// calendar facts, and the decoding of any date to a day and back.
 //
 // Internally every day that has to cross a month or year boundary goes
 // through its day count (dn, 1 is 1601-01-01), with the arithmetic of the
-// calendar kernel.  The business-day and ISO week calendars are modules of
-// their own (bizda, ywd).
+// calendar kernel.  Each encoding's own routines are in its module: ymd,
+// ymcw, yd, daynum (daisy, jdn, ldn, mdn), bizda and ywd.
 #include <kalvo/date-core.h>
 #include "date-core-internal.h"
 #include "bizda-internal.h"
 #include "calendar-kernel.h"
+#include "daynum-internal.h"
+#include "yd-internal.h"
+#include "ymcw-internal.h"
+#include "ymd-internal.h"
 #include "ywd-internal.h"
 
-#include <bit>
 #include <climits>
-#include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <ctime>
 
 using namespace cal;
 using namespace kalvo;
-
-namespace {
-
-// Month of a day of year without a loop: see yday_get_md().
-const uint8_t __yday_get_md_rem[14] = {
-	19, 19, 18, 14, 13, 11, 10, 8, 7, 6, 4, 3, 1, 0,
-};
-
-// Offset of the Monday of ISO week 1 by weekday of 1 January (index 1-7).
-const int8_t __get_isowk_wd_iso[8] = {2, 1, 0, -1, -2, 4, 3, 2};
-
-// Month and day of day of year yd (1 to the year's length) from the 14-byte
-// threshold table: with e = yd + 19, q = e / 32 is the month or one below it.
-inline void yday_get_md(unsigned y, unsigned yd, unsigned *m, unsigned *d)
-{
-	bool leap = is_leap(y);
-	unsigned e = yd + 19U;
-	unsigned q = e / 32U;
-	unsigned thr = __yday_get_md_rem[q + 1U] + (leap && q + 1U >= 3U);
-	*m = q + ((e % 32U) > thr);
-	*d = yd - kMonYday[*m] - (leap && *m > 2U);
-}
-
-inline bool daisy_ok(uint32_t x)
-{
-	return x - DT_DAISY_MIN <= DT_DAISY_MAX - DT_DAISY_MIN;
-}
-
-// Payload of the float Julian date.
-inline float jdn_of(uint32_t x)
-{
-	float f;
-	std::memcpy(&f, &x, sizeof f);
-	return f;
-}
-inline uint32_t jdn_bits(float f)
-{
-	uint32_t x;
-	std::memcpy(&x, &f, sizeof x);
-	return x;
-}
-
-constexpr double kJdnOff = DT_JDN_OFFSET;
-constexpr int64_t kLdnOff = DT_LDN_OFFSET;
-constexpr int64_t kMdnOff = DT_MDN_OFFSET;
-
-// Day count of day number x of a day-number encoding (daisy, jdn, ldn,
-// mdn), whatever its range; false for other encodings.
-inline bool daynum_dn_any(unsigned typ, uint32_t x, int64_t *dn)
-{
-	switch (typ) {
-	case DT_DAISY:
-		*dn = x;
-		return true;
-	case DT_JDN: {
-		double v = (double)jdn_of(x) - kJdnOff;
-		if (!(v > -4294967296.0 && v < 4294967296.0)) {
-			return false;
-		}
-		*dn = (int64_t)std::floor(v);
-		return true;
-	}
-	case DT_LDN:
-		*dn = (int64_t)x - kLdnOff;
-		return true;
-	case DT_MDN:
-		*dn = (int64_t)x - kMdnOff;
-		return true;
-	default:
-		return false;
-	}
-}
-
-// Whether day count dn has a day number in encoding typ: daisy holds
-// DT_DAISY_MIN-DT_DAISY_MAX, the other day numbers every day of the years
-// 1-4095 from their own day 1 on (ldn 1 is 1582-10-15).
-inline bool daynum_holds(unsigned typ, int64_t dn)
-{
-	switch (typ) {
-	case DT_DAISY:
-		return dn >= DT_DAISY_MIN && dn <= DT_DAISY_MAX;
-	case DT_JDN:
-		return in_years(dn);
-	case DT_LDN:
-		return in_years(dn) && dn + kLdnOff >= 1;
-	case DT_MDN:
-		return in_years(dn) && dn + kMdnOff >= 1;
-	default:
-		return false;
-	}
-}
-
-// Day count of a day number when it denotes a day its encoding holds.
-inline bool daynum_dn(unsigned typ, uint32_t x, int64_t *dn)
-{
-	return daynum_dn_any(typ, x, dn) && daynum_holds(typ, *dn);
-}
-
-// Day number of day count dn (held by typ).
-inline uint32_t dn_to_daynum(unsigned typ, int64_t dn)
-{
-	switch (typ) {
-	case DT_JDN:
-		return jdn_bits((float)((double)dn + kJdnOff));
-	case DT_LDN:
-		return (uint32_t)(dn + kLdnOff);
-	case DT_MDN:
-		return (uint32_t)(dn + kMdnOff);
-	default:
-		return (uint32_t)dn;
-	}
-}
-
-// Number of times weekday w (1-7) occurs in a month of md days whose 1st is
-// weekday fw.
-inline unsigned wday_count(unsigned w, unsigned fw, unsigned md)
-{
-	return 4U + ((w + 7U - fw) % 7U < md - 28U);
-}
-
-}  // namespace
 
 // ---------------------------------------------------------------------------
 // Calendar facts and fix-ups
@@ -165,67 +46,6 @@ unsigned __get_bdays(unsigned year, unsigned mon)
 unsigned __get_isowk(unsigned year)
 {
 	return iso_weeks(jan01_wday(year), year);
-}
-
-dt_ymd_t __ymd_fixup(dt_ymd_t x)
-{
-	unsigned d = dt_ymd_d(x), m = dt_ymd_m(x);
-	if (d > 28U && month_ok(m)) {
-		unsigned md = month_days(dt_ymd_y(x), m);
-		if (d > md) {
-			x = dt_make_ymd(dt_ymd_y(x), m, md);
-		}
-	}
-	return x;
-}
-
-dt_ymcw_t __ymcw_fixup(dt_ymcw_t x)
-{
-	unsigned c = dt_ymcw_c(x), w = dt_ymcw_w(x), m = dt_ymcw_m(x), y = dt_ymcw_y(x);
-	if (c > 4U && w != 0U && month_ok(m)) {
-		unsigned n = wday_count(w, month_first_wday(y, m), month_days(y, m));
-		if (c > n) {
-			x = dt_make_ymcw(y, m, n, w);
-		}
-	}
-	return x;
-}
-
-dt_bizda_t __bizda_fixup(dt_bizda_t x)
-{
-	unsigned bd = dt_bizda_bd(x), m = dt_bizda_m(x), y = dt_bizda_y(x);
-	if (bd > 20U && month_ok(m)) {
-		unsigned n = month_bdays(y, m);
-		if (bd > n) {
-			x = dt_make_bizda(y, m, n);
-		}
-	}
-	return x;
-}
-
-dt_ywd_t __ywd_fixup(dt_ywd_t x)
-{
-	unsigned c = dt_ywd_c(x);
-	if (c > 52U) {
-		unsigned n = __get_isowk(dt_ywd_y(x));
-		if (c > n) {
-			x = dt_make_ywd(dt_ywd_y(x), n, dt_ywd_w(x), dt_ywd_hang(x));
-		}
-	}
-	return x;
-}
-
-dt_yd_t __yd_fixup(dt_yd_t x)
-{
-	int d = dt_yd_d(x);
-	unsigned y = dt_yd_y(x);
-	if (d > 365) {
-		int n = y % 4U ? 365 : (int)year_days(y);
-		if (d > n) {
-			x = dt_make_yd(y, n);
-		}
-	}
-	return x;
 }
 
 dt_date_t dt_dfixup(dt_date_t d)
@@ -255,38 +75,10 @@ dt_date_t dt_dfixup(dt_date_t d)
 
 }  // extern "C"
 
-
 // ---------------------------------------------------------------------------
 // Decoding any date to a day, and encoding a day in any encoding
 
 namespace {
-
-// Day number of a ymd payload; a day beyond the month denotes the month's
-// last day, as the fix-up reads it.  A month outside 1-12 gives a day
-// number below every range (kNoMonthDays).  Two table loads and no branch.
-inline int32_t ymd_dn(dt_ymd_t x)
-{
-	year_facts f = facts_of_year(dt_ymd_y(x));
-	return f.jan00 + yday_of_md(f, x);
-}
-
-// Whether a ymd payload denotes a day: year, month and day set, the month
-// 1-12.
-inline bool ymd_ok(dt_ymd_t x)
-{
-	return dt_ymd_y(x) && month_ok(dt_ymd_m(x)) && dt_ymd_d(x);
-}
-
-// Day of year of a ymd payload relative to its year, or 0 when the month is
-// out of range or the year is 0.
-inline int ymd_yday(dt_ymd_t x)
-{
-	unsigned y = dt_ymd_y(x), m = dt_ymd_m(x);
-	if (y == 0U || !month_ok(m)) {
-		return 0;
-	}
-	return (int)(days_before_month(y, m) + dt_ymd_d(x));
-}
 
 // The calendar day a date denotes, as a day number; false when none.
 bool date_to_dn(dt_date_t d, int64_t *dn)
@@ -343,40 +135,6 @@ bool date_to_dn(dt_date_t d, int64_t *dn)
 	}
 }
 
-// The ymd payload of a calendar date of the years 0-4095: its fields are in
-// range, so they need no masking.
-inline dt_ymd_t ymd_of_civil(civil c)
-{
-	return ((uint32_t)c.y << 10) | (c.m << 6) | c.d;
-}
-
-inline dt_ymd_t ymd_of_dn(int64_t dn)
-{
-	return in_years(dn) ? ymd_of_civil(civil_from_days_4k(dn)) : 0U;
-}
-
-inline dt_ymcw_t ymcw_of_civil(civil c, unsigned w)
-{
-	return dt_make_ymcw((unsigned)c.y, c.m, (c.d - 1U) / 7U + 1U, w);
-}
-
-inline dt_ymcw_t ymcw_of_dn(int64_t dn)
-{
-	if (!in_years(dn)) {
-		return 0U;
-	}
-	return ymcw_of_civil(civil_from_days_4k(dn), weekday(dn));
-}
-
-inline dt_yd_t yd_of_dn(int64_t dn)
-{
-	if (!in_years(dn, kYdYearMaxDay)) {
-		return 0U;
-	}
-	civil c = civil_from_days(dn);
-	return dt_make_yd((unsigned)c.y, (int)days_before_month((unsigned)c.y, c.m) + (int)c.d);
-}
-
 // The payload of day number dn in the encoding typ (bizda counted from the
 // month's start): 0 when it lies outside what the encoding holds (years
 // 1-4095, 1-65535 for yd, the day numbers' own ranges).
@@ -394,7 +152,7 @@ uint32_t payload_of_dn(unsigned typ, int64_t dn)
 	case DT_YD:
 		return yd_of_dn(dn);
 	default:
-		return daynum_holds(typ, dn) ? dn_to_daynum(typ, dn) : 0U;
+		return daynum_of_dn(typ, dn);
 	}
 }
 
@@ -402,76 +160,6 @@ uint32_t payload_of_dn(unsigned typ, int64_t dn)
 
 // ---------------------------------------------------------------------------
 // Field getters
-
-extern "C" {
-
-dt_ymd_t __daisy_to_ymd(dt_daisy_t x)
-{
-	// the day counts lie inside the years of the ymd dates
-	return daisy_ok(x) ? ymd_of_civil(civil_from_days_4k(x)) : 0U;
-}
-
-unsigned __ymd_get_count(dt_ymd_t x)
-{
-	unsigned d = dt_ymd_d(x);
-	return d ? (d - 1U) / 7U + 1U : 0U;
-}
-
-unsigned __ymcw_get_mday(dt_ymcw_t x)
-{
-	unsigned y = dt_ymcw_y(x), m = dt_ymcw_m(x), c = dt_ymcw_c(x), w = dt_ymcw_w(x);
-	if (!month_ok(m) || c == 0U) {
-		return 0U;
-	}
-	unsigned fw = month_first_wday(y, m);
-	unsigned d = 7U * (c - 1U) + (w + 14U - fw) % 7U + 1U;
-	return d > month_days(y, m) ? d - 7U : d;
-}
-
-unsigned __ymcw_get_yday(dt_ymcw_t x)
-{
-	unsigned y = dt_ymcw_y(x), m = dt_ymcw_m(x), w = dt_ymcw_w(x);
-	if (!month_ok(m)) {
-		return 0U;
-	}
-	// w occurs at the days of the year that are r after 1 January's weekday
-	unsigned v = w ? w : 4U;
-	unsigned r = (v + 7U - jan01_wday(y)) % 7U;
-	return dt_ymcw_c(x) + (days_before_month(y, m) + 6U - r) / 7U;
-}
-
-int __yd_get_wcnt(dt_yd_t x, dt_dow_t first)
-{
-	unsigned y = dt_yd_y(x);
-	int yd = dt_yd_d(x);
-	int s = first == 0 ? 7 : (int)first;
-	int delta = s - (int)jan01_wday(y);
-	return delta >= 0 ? (yd - delta + 6) / 7 : (yd - delta - 1) / 7;
-}
-
-int __yd_get_wcnt_iso(dt_yd_t x)
-{
-	unsigned y = dt_yd_y(x);
-	int yd = dt_yd_d(x);
-	unsigned j = jan01_wday(y);
-	int wk = (yd - __get_isowk_wd_iso[j] + 7) / 7;
-	if (wk < 1) {
-		// the day belongs to the last week of the year before
-		unsigned py = (y - 1U) & 0xFFFFU;
-		unsigned pj = jan01_wday(py);
-		wk = (yd + (int)year_days(py) - __get_isowk_wd_iso[pj] + 7) / 7;
-	} else if (wk == 53 && iso_weeks(j, y) == 52U) {
-		wk = 1;
-	}
-	return wk;
-}
-
-int __yd_get_wcnt_abs(dt_yd_t x)
-{
-	return (dt_yd_d(x) + 6) / 7;
-}
-
-}  // extern "C"
 
 namespace {
 
@@ -762,7 +450,7 @@ dt_ymd_t dt_conv_to_ymd(dt_date_t d)
 		return __daisy_to_ymd(p);
 	default: {
 		int64_t dn;
-		return date_to_dn(d, &dn) ? payload_of_dn(DT_YMD, dn) : 0U;
+		return date_to_dn(d, &dn) ? ymd_of_dn(dn) : 0U;
 	}
 	}
 }
@@ -780,7 +468,7 @@ dt_ymcw_t dt_conv_to_ymcw(dt_date_t d)
 		return dt_make_ymcw(y, dt_ymd_m(p), __ymd_get_count(p), wday_of(jan01_wday(y), yd));
 	}
 	int64_t dn;
-	return date_to_dn(d, &dn) ? payload_of_dn(DT_YMCW, dn) : 0U;
+	return date_to_dn(d, &dn) ? ymcw_of_dn(dn) : 0U;
 }
 
 // Inlined into its callers in this file: gcc inlines a function of this size
@@ -810,7 +498,7 @@ dt_ymcw_t dt_conv_to_ymcw(dt_date_t d)
 		break;
 	}
 	int64_t dn;
-	return date_to_dn(d, &dn) ? payload_of_dn(DT_YWD, dn) : 0U;
+	return date_to_dn(d, &dn) ? ywd_of_dn(dn) : 0U;
 }
 #pragma GCC diagnostic pop
 
@@ -826,7 +514,7 @@ dt_yd_t dt_conv_to_yd(dt_date_t d)
 		return 0U;
 	default: {
 		int64_t dn;
-		return date_to_dn(d, &dn) ? payload_of_dn(DT_YD, dn) : 0U;
+		return date_to_dn(d, &dn) ? yd_of_dn(dn) : 0U;
 	}
 	}
 }
@@ -841,7 +529,7 @@ __attribute__((noinline)) static dt_daisy_t conv_to_daisy_any(dt_date_t d)
 		return daisy_ok(p) ? p : 0U;
 	default: {
 		int64_t dn;
-		return date_to_dn(d, &dn) ? payload_of_dn(DT_DAISY, dn) : 0U;
+		return date_to_dn(d, &dn) ? daynum_of_dn(DT_DAISY, dn) : 0U;
 	}
 	}
 }
@@ -962,50 +650,6 @@ dt_date_t dt_date(dt_dtyp_t typ)
 // ---------------------------------------------------------------------------
 // Arithmetic
 
-extern "C" {
-
-// Inlined into its callers in this file: gcc inlines a function of this size
-// only when told to, and "inline" would leave no out-of-line copy for the
-// other modules. gcc warns that such a function "might not be inlinable",
-// which holds only for the calls from other files.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wattributes"
-[[gnu::always_inline]] dt_ymd_t __ymd_add_d(dt_ymd_t x, int n)
-{
-	unsigned y = dt_ymd_y(x), m = dt_ymd_m(x), d = dt_ymd_d(x);
-	if (m == 0U) {
-		m = 1U;
-	} else if (!month_ok(m)) {
-		return x;
-	}
-	year_facts f = facts_of_year(y);
-	month_facts mf = facts_of_month(f, m);
-	d = d < mf.len ? d : mf.len;
-	int64_t s = (int64_t)d + n;
-	if (s >= 1 && s <= 28) {
-		return dt_make_ymd(y, m, (unsigned)s);
-	}
-	return ymd_of_dn(f.jan00 + mf.before + s);
-}
-#pragma GCC diagnostic pop
-
-dt_ymcw_t __ymcw_add_w(dt_ymcw_t x, int n)
-{
-	unsigned c = dt_ymcw_c(x), w = dt_ymcw_w(x);
-	int64_t s = (int64_t)c + n;
-	if (s >= 1 && s <= 4) {
-		return dt_make_ymcw(dt_ymcw_y(x), dt_ymcw_m(x), (unsigned)s, w);
-	}
-	unsigned md = __ymcw_get_mday(x);
-	if (md == 0U) {
-		return x;
-	}
-	int64_t dn = days_from_civil((int)dt_ymcw_y(x), dt_ymcw_m(x), (int)md) + 7 * (int64_t)n;
-	return in_years(dn) ? ymcw_of_civil(civil_from_days(dn), w) : 0U;
-}
-
-}  // extern "C"
-
 namespace {
 
 // Year y moved by n years, when the result lies in 1 to last.
@@ -1019,29 +663,9 @@ inline bool shift_year(unsigned *y, int64_t n, int64_t last = kYearMax)
 	return true;
 }
 
-// Month shift of year and month fields (any month 0-15): m + n with the year
-// carried; false, the fields unchanged, when the year leaves 1-4095.  The
-// months since year 0 are range-checked first, so the division is unsigned.
-inline bool shift_mon(unsigned *y, unsigned *m, int64_t n)
-{
-	int64_t u = 12 * (int64_t)*y + *m - 1 + n;
-	if (u < 12 || u >= 12 * ((int64_t)kYearMax + 1)) {
-		return false;
-	}
-	*y = (uint32_t)u / 12U;
-	*m = (uint32_t)u % 12U + 1U;
-	return true;
-}
-
 inline dt_date_t unk_of(dt_date_t d)
 {
 	return d & 0xFFFFFFF0U;
-}
-
-// A ymd payload (ymd_ok) moved by n business days.
-inline dt_ymd_t ymd_add_b(dt_ymd_t x, int64_t n)
-{
-	return ymd_of_dn(add_bdays(ymd_dn(x), n));
 }
 
 // Adds n days, or n business days (bdays), to a date through its day number.
@@ -1058,33 +682,6 @@ dt_date_t add_days(dt_date_t d, int64_t n, bool bdays)
 	}
 	dn = bdays ? add_bdays(dn, n) : dn + n;
 	return dt_date_set_payload(d, payload_of_dn(dt_date_typ(d), dn));
-}
-
-// Day counts move without a calendar, so any value moves.
-dt_date_t add_daycnt(dt_date_t d, int64_t n, bool bdays)
-{
-	unsigned typ = dt_date_typ(d);
-	int64_t x;
-	if (!daynum_dn_any(typ, dt_date_payload(d), &x)) {
-		return d;
-	}
-	if (bdays) {
-		n = add_bdays(x, n) - x;
-	}
-	return dt_date_set_payload(d, payload_of_dn(typ, x + n));
-}
-
-dt_date_t add_yd_days(dt_date_t d, int64_t n)
-{
-	uint32_t p = dt_date_payload(d);
-	int64_t s = dt_yd_d(p) + n;
-	if (s >= 1 && s <= 365) {
-		return dt_date_set_payload(d, dt_make_yd(dt_yd_y(p), (int)s));
-	}
-	if (dt_yd_y(p) == 0U) {
-		return d;
-	}
-	return dt_date_set_payload(d, yd_of_dn(days_from_yd((int)dt_yd_y(p), 0) + s));
 }
 
 }  // namespace
@@ -1301,21 +898,6 @@ int dt_dur_neg_p(dt_ddur_t dur)
 // ---------------------------------------------------------------------------
 // Comparison
 
-int __ymcw_cmp(dt_ymcw_t a, dt_ymcw_t b)
-{
-	// y, m and c in packed order above the weekday bits
-	uint32_t ha = a >> 3, hb = b >> 3;
-	if (ha != hb) {
-		return ha < hb ? -1 : 1;
-	}
-	unsigned m = dt_ymcw_m(a);
-	unsigned fw = month_ok(m) ? month_first_wday(dt_ymcw_y(a), m) : 1U;
-	unsigned wa = dt_ymcw_w(a), wb = dt_ymcw_w(b);
-	unsigned da = ((wa ? wa : 7U) + 7U - fw) % 7U;
-	unsigned db = ((wb ? wb : 7U) + 7U - fw) % 7U;
-	return da < db ? -1 : da > db;
-}
-
 int dt_dcmp(dt_date_t d1, dt_date_t d2)
 {
 	unsigned t = dt_date_typ(d1);
@@ -1346,7 +928,6 @@ int dt_d_in_range_p(dt_date_t d, dt_date_t lo, dt_date_t hi)
 
 }  // extern "C"
 
-
 // ---------------------------------------------------------------------------
 // Differences
 
@@ -1358,117 +939,6 @@ inline int payload_cmp(unsigned typ, uint32_t a, uint32_t b)
 		return __ymcw_cmp(a, b);
 	}
 	return a < b ? -1 : a > b;
-}
-
-// Packs a month count and a day count as ymd or ymcw magnitude fields.
-inline void split_mon(int64_t mu, unsigned *y, unsigned *m)
-{
-	if (mu < 0) {
-		mu = 0;
-	}
-	*y = (unsigned)(mu / 12);
-	*m = (unsigned)(mu % 12);
-}
-
-// l - e for ymd values, e <= l: whole months, then days.  When the days are
-// negative one month is borrowed; an earlier day beyond the borrowed month's
-// length counts from that month's last day (the day a month shift clamps to).
-dt_ymd_t diff_ymd(dt_ymd_t e, dt_ymd_t l)
-{
-	int64_t mu = 12 * ((int64_t)dt_ymd_y(l) - dt_ymd_y(e)) + (int64_t)dt_ymd_m(l) - dt_ymd_m(e);
-	int64_t delta = (int64_t)dt_ymd_d(l) - dt_ymd_d(e);
-	if (delta < 0 && mu > 0) {
-		unsigned py = dt_ymd_y(l), pm = dt_ymd_m(l) - 1U;
-		if (pm == 0U) {
-			pm = 12U;
-			py--;
-		}
-		unsigned len = month_ok(pm) ? month_days(py, pm) : 31U;
-		unsigned ed = dt_ymd_d(e) < len ? dt_ymd_d(e) : len;
-		mu--;
-		delta = (int64_t)dt_ymd_d(l) + len - ed;
-	}
-	unsigned y, m;
-	split_mon(mu, &y, &m);
-	return dt_make_ymd(y, m, delta > 0 ? (unsigned)delta : 0U);
-}
-
-// Day number of the c-th w of the month mu months after e's month.
-inline bool ymcw_anchor(dt_ymcw_t e, int64_t mu, int64_t *dn)
-{
-	unsigned y = dt_ymcw_y(e), m = dt_ymcw_m(e);
-	shift_mon(&y, &m, mu);
-	dt_ymcw_t a = dt_make_ymcw(y, m, dt_ymcw_c(e), dt_ymcw_w(e));
-	unsigned md = __ymcw_get_mday(a);
-	*dn = days_from_civil((int)y, m, (int)md);
-	return md != 0U;
-}
-
-// l - e for ymcw values, e <= l: the months that move e's c-th weekday to the
-// latest such day not after l, then the days from there as weeks and days.
-dt_ymcw_t diff_ymcw(dt_ymcw_t e, dt_ymcw_t l)
-{
-	int64_t mu = 12 * ((int64_t)dt_ymcw_y(l) - dt_ymcw_y(e)) + (int64_t)dt_ymcw_m(l) - dt_ymcw_m(e);
-	int64_t delta = 0, a;
-	unsigned ld = __ymcw_get_mday(l);
-	if (ld && mu >= 0 && ymcw_anchor(e, mu, &a)) {
-		int64_t dl = days_from_civil((int)dt_ymcw_y(l), dt_ymcw_m(l), (int)ld);
-		if (a > dl && mu > 0) {
-			ymcw_anchor(e, --mu, &a);
-		}
-		delta = dl - a;
-	}
-	if (delta < 0 || delta > 62) {
-		delta = 0;
-	}
-	unsigned y, m;
-	split_mon(mu, &y, &m);
-	return dt_make_ymcw(y, m, (unsigned)delta / 7U, (unsigned)delta % 7U);
-}
-
-// l - e for ywd values, e <= l: ISO years, weeks and days.
-dt_ywd_t diff_ywd(dt_ywd_t e, dt_ywd_t l)
-{
-	unsigned ew = dt_ywd_w(e), lw = dt_ywd_w(l);
-	int delta = (int)(lw ? lw : 7U) - (int)(ew ? ew : 7U);
-	int64_t kappa = (int64_t)dt_ywd_c(l) - dt_ywd_c(e) - (delta < 0);
-	int64_t psi = (int64_t)dt_ywd_y(l) - dt_ywd_y(e);
-	// borrow a year; a week 53 that the borrowed year lacks borrows one more
-	for (unsigned i = 1U; kappa < 0 && psi > 0 && i <= 2U; i++) {
-		kappa += __get_isowk(dt_ywd_y(l) - i);
-		psi--;
-	}
-	if (delta < 0) {
-		delta += 7;
-	}
-	return dt_make_ywd(psi > 0 ? (unsigned)psi : 0U, kappa > 0 ? (unsigned)kappa : 0U,
-			   (unsigned)delta, 0);
-}
-
-// l - e for yd values, e <= l: whole years from e's month and day (29
-// February taken as the 28th in a common year), then the days from there.
-dt_yd_t diff_yd(dt_yd_t e, dt_yd_t l)
-{
-	unsigned ey = dt_yd_y(e), ly = dt_yd_y(l);
-	int ed = dt_yd_d(e), ld = dt_yd_d(l);
-	int64_t years = (int64_t)ly - ey;
-	if (ey == 0U || ly == 0U || ed < 1 || ld < 1 || ed > (int)year_days(ey) || ld > (int)year_days(ly)) {
-		// values that do not convert: plain field differences
-		return dt_make_yd(years > 0 ? (unsigned)years : 0U, ld > ed ? ld - ed : 0);
-	}
-	unsigned em, emd;
-	yday_get_md(ey, (unsigned)ed, &em, &emd);
-	auto anchor = [em, emd](int64_t yy) {
-		unsigned md = month_days((unsigned)yy, em);
-		return days_from_civil((int)yy, em, (int)(emd < md ? emd : md));
-	};
-	int64_t dl = days_from_yd((int)ly, ld);
-	int64_t a = anchor(ly);
-	if (a > dl) {
-		years--;
-		a = anchor((int64_t)ly - 1);
-	}
-	return dt_make_yd((unsigned)years, (int)(dl - a));
 }
 
 }  // namespace

@@ -28,4 +28,42 @@ size_t __strfdt_dur(char *buf, size_t bsz, dt_spec_t s, dur_card_t *card, dt_dtd
 
 DT_END_DECLS
 
+#ifdef __cplusplus
+namespace kalvo {
+
+// A unit suffix of the durations' own syntax ("3d", "2mo", "90s"): its text,
+// the unit it denotes, whether it is a clock unit (read only where clock
+// units are admitted), and whether its first letter reads in either case
+// (the rest of the text reads as written).
+struct dur_suffix {
+	const char *text;
+	dt_durtyp_t unit;
+	bool clock;
+	bool any_case;
+};
+
+// The suffixes.  The reader takes the longest that the text starts with,
+// of equal ones the first: "m" is minutes where clock units are admitted,
+// else months.  The printer writes the first suffix of a unit.
+inline constexpr dur_suffix dur_suffixes[] = {
+	{"d", DT_DUR_DAYS, false, true},
+	{"b", DT_DUR_BDAYS, false, true},
+	{"bd", DT_DUR_BDAYS, false, true},
+	{"w", DT_DUR_WEEKS, false, true},
+	{"mo", DT_DUR_MONTHS, false, true},
+	{"m", DT_DUR_MINUTES, true, true},
+	{"m", DT_DUR_MONTHS, false, true},
+	{"q", DT_DUR_QUARTERS, false, true},
+	{"y", DT_DUR_YEARS, false, true},
+	{"h", DT_DUR_HOURS, true, true},
+	{"'", DT_DUR_MINUTES, true, false},
+	{"s", DT_DUR_SECONDS, true, true},
+	{"\"", DT_DUR_SECONDS, true, false},
+	{"ns", DT_DUR_NANOS, true, false},
+	{"n", DT_DUR_NANOS, true, false},
+};
+
+}  // namespace kalvo
+#endif
+
 #endif

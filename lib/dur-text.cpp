@@ -39,18 +39,26 @@ const char *const ddur_dflt[] = {
 	nullptr, ymddur_dflt, ymcwdur_dflt, bizdadur_dflt, ywddur_dflt, yddur_dflt,
 	daisydur_dflt, bizsidur_dflt,
 };
+// The suffix the printer writes for UNIT; "" for a unit without one.
+const char *unit_suffix(dt_durtyp_t unit)
+{
+	for (const kalvo::dur_suffix &x : kalvo::dur_suffixes) {
+		if (x.unit == unit) {
+			return x.text;
+		}
+	}
+	return "";
+}
+
 // Text of a unit duration in the reader's own syntax ("3d", "-2mo", "1rs").
 size_t put_unit_dur(char *buf, size_t bsz, int64_t n, dt_durtyp_t unit, bool real)
 {
-	static const char *const sfx[] = {
-		"", "", "", "", "", "", "d", "b", "w", "mo", "q", "y", "h", "m", "s", "ns",
-	};
 	size_t i = __strf_int(buf, bsz, n);
 
 	if (real) {
 		i += __put_str(buf + i, bsz - i, "r", 1);
 	}
-	const char *u = sfx[static_cast<unsigned>(unit) & 0xFU];
+	const char *u = unit_suffix(unit);
 	return i + __put_str(buf + i, bsz - i, u, strlen(u));
 }
 
@@ -114,7 +122,39 @@ int dur_card(dur_card_t *c, dt_ddur_t dur)
 	return 0;
 }
 
-// Read a duration's first word; CLOCK admits the clock units.
+// Whether the text at P starts with suffix X.
+bool suffix_at(const char *p, const kalvo::dur_suffix &x)
+{
+	const char *t = x.text;
+	if (*p != *t && !(x.any_case && (*p | 0x20) == *t)) {
+		return false;
+	}
+	for (p++, t++; *t != '\0'; p++, t++) {
+		if (*p != *t) {
+			return false;
+		}
+	}
+	return true;
+}
+
+// The unit suffix at P among those CLOCK admits (the longest, of equally
+// long ones the first); nullptr when there is none.
+const kalvo::dur_suffix *read_suffix(const char *p, bool clock)
+{
+	const kalvo::dur_suffix *best = nullptr;
+	size_t best_len = 0;
+	for (const kalvo::dur_suffix &x : kalvo::dur_suffixes) {
+		size_t len = strlen(x.text);
+		if ((clock || !x.clock) && len > best_len && suffix_at(p, x)) {
+			best = &x;
+			best_len = len;
+		}
+	}
+	return best;
+}
+
+// Read a duration's first word, a count and its unit suffix (none reads as
+// days); CLOCK admits the clock units.
 uint64_t strp_dur(const char *str, const char **ep, bool clock)
 {
 	const char *p = str;
@@ -146,67 +186,17 @@ uint64_t strp_dur(const char *str, const char **ep, bool clock)
 	for (p = q; *p == 'r'; p++) {
 		flags |= DT_DTDUR_REAL_BIT;
 	}
-	dt_durtyp_t unit;
-	switch (*p) {
-	case '\0':
-		unit = DT_DUR_DAYS;
-		p--;
-		break;
-	case 'd':
-	case 'D':
-		unit = DT_DUR_DAYS;
-		break;
-	case 'b':
-	case 'B':
-		// "bd" reads like "b"
-		unit = DT_DUR_BDAYS;
-		p += p[1] == 'd';
-		break;
-	case 'w':
-	case 'W':
-		unit = DT_DUR_WEEKS;
-		break;
-	case 'q':
-	case 'Q':
-		unit = DT_DUR_QUARTERS;
-		break;
-	case 'y':
-	case 'Y':
-		unit = DT_DUR_YEARS;
-		break;
-	case 'm':
-	case 'M':
-		if (p[1] == 'o') {
-			unit = DT_DUR_MONTHS;
-			p++;
-		} else {
-			unit = clock ? DT_DUR_MINUTES : DT_DUR_MONTHS;
+	dt_durtyp_t unit = DT_DUR_DAYS;
+	if (*p != '\0') {
+		const kalvo::dur_suffix *x = read_suffix(p, clock);
+		if (x == nullptr) {
+			return flags;
 		}
-		break;
-	case 'h':
-	case 'H':
-		unit = DT_DUR_HOURS;
-		break;
-	case '\'':
-		unit = DT_DUR_MINUTES;
-		break;
-	case 's':
-	case 'S':
-	case '"':
-		unit = DT_DUR_SECONDS;
-		break;
-	case 'n':
-		unit = DT_DUR_NANOS;
-		p += p[1] == 's';
-		break;
-	default:
-		return flags;
-	}
-	if (unit >= DT_DUR_HOURS && !clock) {
-		return flags;
+		unit = x->unit;
+		p += strlen(x->text);
 	}
 	if (ep != nullptr) {
-		*ep = p + 1;
+		*ep = p;
 	}
 	return flags | dt_make_dtdur(unit, v).d;
 }

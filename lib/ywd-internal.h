@@ -58,6 +58,9 @@ inline dt_ywd_t ywd_of_yd(unsigned y, int yd)
  * for the days of those years whose ISO year is 0 or 4096. */
 dt_ywd_t ywd_of_dn(int64_t dn);
 
+// l - e for ywd values, e <= l: ISO years, weeks and days.
+dt_ywd_t diff_ywd(dt_ywd_t e, dt_ywd_t l);
+
 }  // namespace kalvo
 #endif
 

@@ -19,6 +19,26 @@ dt_ywd_t ywd_of_dn(int64_t dn)
 	return dt_ywd_y(x) != 0U ? x : 0U;
 }
 
+// l - e for ywd values, e <= l: ISO years, weeks and days.
+dt_ywd_t diff_ywd(dt_ywd_t e, dt_ywd_t l)
+{
+	unsigned ew = dt_ywd_w(e), lw = dt_ywd_w(l);
+	int delta = (int)(lw ? lw : 7U) - (int)(ew ? ew : 7U);
+	int64_t kappa = (int64_t)dt_ywd_c(l) - dt_ywd_c(e) - (delta < 0);
+	int64_t psi = (int64_t)dt_ywd_y(l) - dt_ywd_y(e);
+	// borrow a year; a week 53 that the borrowed year lacks borrows one more
+	for (unsigned i = 1U; kappa < 0 && psi > 0 && i <= 2U; i++) {
+		unsigned by = dt_ywd_y(l) - i;
+		kappa += iso_weeks(jan01_wday(by), by);
+		psi--;
+	}
+	if (delta < 0) {
+		delta += 7;
+	}
+	return dt_make_ywd(psi > 0 ? (unsigned)psi : 0U, kappa > 0 ? (unsigned)kappa : 0U,
+		(unsigned)delta, 0);
+}
+
 }  // namespace kalvo
 
 using namespace kalvo;
@@ -84,6 +104,18 @@ dt_ywd_t __ywd_add_w(dt_ywd_t x, int n)
 	}
 	dt_ywd_t r = ywd_of_dn(ywd_dn(x) + 7 * (int64_t)n);
 	return r != 0U ? ywd_set_w(r, dt_ywd_w(x)) : 0U;
+}
+
+dt_ywd_t __ywd_fixup(dt_ywd_t x)
+{
+	unsigned c = dt_ywd_c(x);
+	if (c > 52U) {
+		unsigned n = iso_weeks(jan01_wday(dt_ywd_y(x)), dt_ywd_y(x));
+		if (c > n) {
+			x = dt_make_ywd(dt_ywd_y(x), n, dt_ywd_w(x), dt_ywd_hang(x));
+		}
+	}
+	return x;
 }
 
 }  // extern "C"

@@ -6,6 +6,8 @@
 #include <kalvo/date-core.h>
 #include "date-core-internal.h"
 #include "bizda-internal.h"
+#include "ymcw-internal.h"
+#include "ymd-internal.h"
 #include "ywd-internal.h"
 
 #include <gtest/gtest.h>
