@@ -260,6 +260,10 @@ inline size_t strfd_fast(const fmtprog::op *o, char *b, size_t room, const strpd
 	}
 }
 
+/* dt_strpd, through the formats' programs and shape readers when
+ * PROGRAMS, else through the general walk only; the two read the same. */
+dt_date_t strpd(const char *str, const char *fmt, const char **ep, bool programs);
+
 /* dt_strfd, through the formats' programs when PROGRAMS, else through the
  * general walk only; the two print the same. */
 size_t strfd(char *buf, size_t bsz, const char *fmt, dt_date_t d, bool programs);

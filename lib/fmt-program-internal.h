@@ -104,6 +104,12 @@ using shape_reader = int (*)(const program *p, const char *s, fields *f);
 using shape_printer = size_t (*)(const program *p, char *buf, uint32_t y, uint32_t m, uint32_t d,
 				 uint32_t h, uint32_t mi, uint32_t s);
 
+/* Reads the whole fixed layout of P at S, a date shape of year, month and
+ * day: the ymd payload of the fields (dt_make_ymd), or 0 for a text of
+ * another shape, a year outside kYearLo-kYearHi, a month outside 1-12 or a
+ * day outside 1-31. */
+using ymd_reader = uint32_t (*)(const program *p, const char *s);
+
 /* Layouts up to this length may get a shape reader. */
 constexpr size_t kMaxShape = 24;
 
@@ -116,6 +122,7 @@ struct program {
 	 * of "%F". */
 	shape_reader read;
 	shape_printer print;	/* set with READ */
+	ymd_reader ymd;		/* set with READ when HAVE is HAVE_DATE */
 	uint8_t have;
 	uint8_t lit_lo[kMaxShape];
 	uint8_t lit_span[kMaxShape];
@@ -142,9 +149,12 @@ struct slot {
 };
 
 struct cache {
-	slot slots[kSlots];
-	unsigned last;	/* the slot that answered last */
+	/* the key and slot that answered last (null before the first), so
+	   that a hit costs no index arithmetic */
+	const char *last_key;
+	slot *last;
 	unsigned next;	/* the slot the next translation takes */
+	slot slots[kSlots];
 };
 
 /* Zero-initialised and defined in every unit that uses it, so that it is
@@ -160,11 +170,9 @@ const program *program_lookup(const char *fmt);
  * valid until this thread asks for programs of other formats. */
 inline const program *program_of(const char *fmt)
 {
-	slot &s = programs.slots[programs.last];
-
 	/* a caller may have written another format into the same buffer */
-	if (s.key == fmt && strcmp(s.text, fmt) == 0) {
-		return &s.prog;
+	if (programs.last_key == fmt && strcmp(programs.last->text, fmt) == 0) {
+		return &programs.last->prog;
 	}
 	return program_lookup(fmt);
 }

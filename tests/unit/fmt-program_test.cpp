@@ -202,6 +202,14 @@ reading read_datetime(const std::string &text, const std::string &fmt, int progr
 	return {rc, end - text.c_str(), f};
 }
 
+// What dt_strpd made of a text: the date and where reading stopped.
+reading read_whole_date(const std::string &text, const std::string &fmt, bool programs)
+{
+	const char *end = nullptr;
+	const dt_date_t d = textio::strpd(text.c_str(), fmt.c_str(), &end, programs);
+	return {0, end - text.c_str(), {(int64_t)d}};
+}
+
 // The text a printer left in a buffer of BSZ bytes that held '#' before,
 // with what it returned.
 template <typename Print>
@@ -222,6 +230,7 @@ TEST(FmtProgram, ReadsAsTheGeneralWalk)
 		SCOPED_TRACE("\"" + text + "\" with \"" + fmt + "\"");
 		const reading d = read_date(text, fmt, 1);
 		ASSERT_EQ(d, read_date(text, fmt, 0));
+		ASSERT_EQ(read_whole_date(text, fmt, true), read_whole_date(text, fmt, false));
 		ASSERT_EQ(read_time(text, fmt, 1), read_time(text, fmt, 0));
 		const reading dt = read_datetime(text, fmt, 1);
 		ASSERT_EQ(dt, read_datetime(text, fmt, 0));
@@ -254,6 +263,7 @@ TEST(FmtProgram, ShapesReadAsTheGeneralWalk)
 				for (const std::string &t : near) {
 					SCOPED_TRACE("\"" + t + "\" with \"" + fmt + "\"");
 					ASSERT_EQ(read_date(t, fmt, 1), read_date(t, fmt, 0));
+					ASSERT_EQ(read_whole_date(t, fmt, true), read_whole_date(t, fmt, false));
 					ASSERT_EQ(read_time(t, fmt, 1), read_time(t, fmt, 0));
 					ASSERT_EQ(read_datetime(t, fmt, 1), read_datetime(t, fmt, 0));
 				}
