@@ -987,8 +987,37 @@ size_t __strf_walk(char *buf, size_t bsz, const char *fmt, strpd_card_t *card, d
 	});
 }
 
+namespace {
+
+// textio::strfd past its layouts.
+[[gnu::noinline]] size_t strfd_steps(char *buf, size_t bsz, const char *fmt, dt_date_t d, bool programs);
+
+}  // namespace
+
 size_t textio::strfd(char *buf, size_t bsz, const char *fmt, dt_date_t d, bool programs)
 {
+	if (buf != nullptr && bsz != 0 && programs && fmt != nullptr && *fmt == '%' &&
+	    dt_date_typ(d) == DT_YMD) {
+		/* a fixed or named layout without clock fields (which a date
+		   prints as nothing) of a date with a year and a month */
+		const fmtprog::program *p = fmtprog::program_of(fmt);
+		const dt_ymd_t x = dt_date_payload(d);
+		if (p != nullptr && !(p->flags & fmtprog::PROG_CLOCK) && dt_ymd_y(x) != 0U &&
+		    dt_ymd_m(x) - 1U < 12U) {
+			const size_t n = strf_layout(p, buf, bsz, x, false, 0U, 0U, 0U);
+			if (n != kGeneral) {
+				return n;
+			}
+		}
+	}
+	return strfd_steps(buf, bsz, fmt, d, programs);
+}
+
+namespace {
+
+size_t strfd_steps(char *buf, size_t bsz, const char *fmt, dt_date_t d, bool programs)
+{
+	using namespace textio;
 	strpd_card_t card{};
 
 	if (buf == nullptr || bsz == 0) {
@@ -1041,6 +1070,8 @@ size_t textio::strfd(char *buf, size_t bsz, const char *fmt, dt_date_t d, bool p
 		return n != kGeneral ? n : strf_token(b, room, full, o->spec, &card, d, strfd_field, &ctx);
 	});
 }
+
+}  // namespace
 
 size_t dt_strfd(char *buf, size_t bsz, const char *fmt, dt_date_t d)
 {

@@ -354,10 +354,12 @@ void add_reader(program *p)
 void translate(const char *fmt, program *p)
 {
 	size_t len = 0;
+	bool unnamed = false;	/* a token of no fixed width that is no name */
 
 	p->n = 0;
 	p->flags = 0;
 	p->npairs = 0;
+	p->nnames = 0;
 	for (const char *f = fmt, *next; *f != '\0'; f = next) {
 		const dt_spec_t s = __tok_spec(f, &next);
 		const char lit = __tok_char(f, s);
@@ -367,6 +369,15 @@ void translate(const char *fmt, program *p)
 		const unsigned w = width_of(o.kind);
 		if (w == 0) {
 			p->flags |= PROG_OTHER;
+			const bool mon = o.kind == OP_MON_NAME;
+			if ((mon || o.kind == OP_WDAY_NAME) && p->nnames < kMaxNames && len <= kMaxFixed) {
+				const bool lng = dt_spec_abbr(s) == DT_SPEC_ABBR_LONG;
+				p->names[p->nnames++] = name_slot{
+					(uint8_t)len, (uint8_t)(mon ? (lng ? NAME_LONG_MON : NAME_ABBR_MON)
+								 : (lng ? NAME_LONG_WDAY : NAME_ABBR_WDAY))};
+			} else {
+				unnamed = true;
+			}
 		} else if (o.kind != OP_LIT) {
 			p->flags |= o.kind >= OP_H2 ? PROG_CLOCK : PROG_DATE;
 		}
@@ -379,12 +390,17 @@ void translate(const char *fmt, program *p)
 		}
 		len += w;
 	}
+	/* the template and pairs hold the characters around the names */
+	p->named_len = (uint8_t)(len <= kMaxFixed ? len : 0);
+	if (unnamed || len > kMaxFixed || p->nnames == 0) {
+		p->nnames = 0;
+	}
 	if (len > kMaxFixed || (p->flags & PROG_OTHER)) {
 		p->flags |= PROG_OTHER;
 		len = 0;
 	}
 	p->len = (uint8_t)len;
-	p->tpl[len] = '\0';
+	p->tpl[p->named_len] = '\0';
 	add_reader(p);
 }
 
