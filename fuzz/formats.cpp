@@ -57,6 +57,10 @@ void check_reading(const char *text, const char *fmt)
 		FUZZ_CHECK(rc[k][0] == rc[k][1] && end[k][0] == end[k][1], "program read otherwise");
 	}
 	FUZZ_CHECK(same_card(d[0], d[1]) && same_card(t[0], t[1]), "program read other fields");
+	const char *date_end[2];
+	const dt_date_t date[2] = {textio::strpd(text, fmt, &date_end[0], false),
+				   textio::strpd(text, fmt, &date_end[1], true)};
+	FUZZ_CHECK(date[0] == date[1] && date_end[0] == date_end[1], "shape read another date");
 	FUZZ_CHECK(same_card(dt[0].d, dt[1].d) && same_card(dt[0].t, dt[1].t) &&
 			   dt[0].sexy == dt[1].sexy && dt[0].zone_off == dt[1].zone_off &&
 			   dt[0].zone_given == dt[1].zone_given,

@@ -260,6 +260,69 @@ inline size_t strfd_fast(const fmtprog::op *o, char *b, size_t room, const strpd
 	}
 }
 
+/* Name K of the named layout of P for the month M (1-12) of the ymd date D,
+ * as the general printer takes it from the name tables; null when it has
+ * none. */
+inline const char *layout_name(const fmtprog::program *p, unsigned k, uint32_t m, dt_date_t d)
+{
+	const char *const *tbl;
+	size_t n;
+	uint32_t i = m;
+
+	switch (p->names[k].kind) {
+	case fmtprog::NAME_ABBR_MON:
+		tbl = kvf_abbr_mon;
+		n = kvt_nabbr_mon;
+		break;
+	case fmtprog::NAME_LONG_MON:
+		tbl = kvf_long_mon;
+		n = kvt_nlong_mon;
+		break;
+	case fmtprog::NAME_ABBR_WDAY:
+		i = dt_get_wday(d);
+		tbl = kvf_abbr_wday;
+		n = kvt_nabbr_wday;
+		break;
+	default:
+		i = dt_get_wday(d);
+		tbl = kvf_long_wday;
+		n = kvt_nlong_wday;
+		break;
+	}
+	return i > 0U && i < n ? tbl[i] : NULL;
+}
+
+/* The ymd payload X0 (a year, a month 1-12) and, when CLOCK, the clock
+ * fields H (0-23), MI and S printed with the fixed or named layout of P
+ * into BUF of BSZ bytes as the general printer prints a ymd value with a
+ * year: the characters written, or kGeneral when the general printer has
+ * to (no such layout, too little room, a name missing). */
+inline size_t strf_layout(const fmtprog::program *p, char *buf, size_t bsz, dt_ymd_t x0, bool clock,
+			  uint32_t h, uint32_t mi, uint32_t s)
+{
+	/* a day past the month's end is its last day */
+	const dt_ymd_t x = dt_ymd_d(x0) > 28U ? __ymd_fixup(x0) : x0;
+	const uint32_t y = dt_ymd_y(x), m = dt_ymd_m(x), d = dt_ymd_d(x);
+
+	if (!clock) {
+		h = mi = s = 0U;
+	}
+	if (p->len != 0) {
+		return bsz > p->len ? fmtprog::print_fixed(p, buf, y, m, d, h, mi, s) : kGeneral;
+	}
+	const char *names[fmtprog::kMaxNames];
+	for (unsigned k = 0; k < p->nnames; k++) {
+		if ((names[k] = layout_name(p, k, m, dt_make_date(DT_YMD, x))) == NULL) {
+			return kGeneral;
+		}
+	}
+	return p->nnames != 0 ? fmtprog::print_named(p, buf, bsz, names, y, m, d, h, mi, s) : kGeneral;
+}
+
+/* dt_strpd, through the formats' programs and shape readers when
+ * PROGRAMS, else through the general walk only; the two read the same. */
+dt_date_t strpd(const char *str, const char *fmt, const char **ep, bool programs);
+
 /* dt_strfd, through the formats' programs when PROGRAMS, else through the
  * general walk only; the two print the same. */
 size_t strfd(char *buf, size_t bsz, const char *fmt, dt_date_t d, bool programs);

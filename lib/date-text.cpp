@@ -693,32 +693,38 @@ int __strpd_std(strpd_card_t *c, const char *str, const char **ep)
 
 namespace {
 
-dt_date_t strpd(const char *str, const char *fmt, const char **ep);
+// Out of line, so that dt_strpd's shaped path saves no registers for it.
+[[gnu::noinline]] dt_date_t strpd(const char *str, const char *fmt, const char **ep, bool programs);
 
 }  // namespace
 
-dt_date_t dt_strpd(const char *str, const char *fmt, const char **ep)
+dt_date_t textio::strpd(const char *str, const char *fmt, const char **ep, bool programs)
 {
-	if (str != nullptr && fmt != nullptr && *fmt == '%') {
+	if (programs && str != nullptr && fmt != nullptr && *fmt == '%') {
 		/* a format of year, month and day in one of the common shapes:
 		   what the general steps below make of its fields, directly */
 		const fmtprog::program *p = fmtprog::program_of(fmt);
-		const char *sp = str;
-		fmtprog::fields f;
-		if (p != nullptr && p->have == fmtprog::HAVE_DATE &&
-		    fmtprog::run_shape(p, &sp, fmtprog::HAVE_DATE, &f) == 0) {
+		const dt_ymd_t x = p != nullptr && p->ymd != nullptr ? p->ymd(p, str) : 0U;
+		if (x != 0U) {
 			if (ep != nullptr) {
-				*ep = sp;
+				*ep = str + p->len;
 			}
-			return ymd_date(f.y, f.m, f.d);
+			return dt_ymd_d(x) <= 28U ? dt_make_date(DT_YMD, x)
+						  : ymd_date((int32_t)dt_ymd_y(x), (int32_t)dt_ymd_m(x),
+							     (int32_t)dt_ymd_d(x));
 		}
 	}
-	return strpd(str, fmt, ep);
+	return ::strpd(str, fmt, ep, programs);
+}
+
+dt_date_t dt_strpd(const char *str, const char *fmt, const char **ep)
+{
+	return textio::strpd(str, fmt, ep, true);
 }
 
 namespace {
 
-dt_date_t strpd(const char *str, const char *fmt, const char **ep)
+dt_date_t strpd(const char *str, const char *fmt, const char **ep, bool programs)
 {
 	strpd_card_t card{};
 	const char *sp = str;
@@ -739,7 +745,7 @@ dt_date_t strpd(const char *str, const char *fmt, const char **ep)
 				/* a format that starts with a specifier is no name */
 				__trans_dfmt(&fmt);
 			}
-			if (__strpd_fmt(&card, &sp, fmt, 1) != 0) {
+			if (__strpd_fmt(&card, &sp, fmt, programs) != 0) {
 				/* nothing read */
 			} else if (card.c <= 0 && card.y > 0 && card.y <= kYearMax &&
 				   !(card.flags & (STRPD_BIZDA | STRPD_WK_GIVEN | STRPD_YD))) {
@@ -981,8 +987,37 @@ size_t __strf_walk(char *buf, size_t bsz, const char *fmt, strpd_card_t *card, d
 	});
 }
 
+namespace {
+
+// textio::strfd past its layouts.
+[[gnu::noinline]] size_t strfd_steps(char *buf, size_t bsz, const char *fmt, dt_date_t d, bool programs);
+
+}  // namespace
+
 size_t textio::strfd(char *buf, size_t bsz, const char *fmt, dt_date_t d, bool programs)
 {
+	if (buf != nullptr && bsz != 0 && programs && fmt != nullptr && *fmt == '%' &&
+	    dt_date_typ(d) == DT_YMD) {
+		/* a fixed or named layout without clock fields (which a date
+		   prints as nothing) of a date with a year and a month */
+		const fmtprog::program *p = fmtprog::program_of(fmt);
+		const dt_ymd_t x = dt_date_payload(d);
+		if (p != nullptr && !(p->flags & fmtprog::PROG_CLOCK) && dt_ymd_y(x) != 0U &&
+		    dt_ymd_m(x) - 1U < 12U) {
+			const size_t n = strf_layout(p, buf, bsz, x, false, 0U, 0U, 0U);
+			if (n != kGeneral) {
+				return n;
+			}
+		}
+	}
+	return strfd_steps(buf, bsz, fmt, d, programs);
+}
+
+namespace {
+
+size_t strfd_steps(char *buf, size_t bsz, const char *fmt, dt_date_t d, bool programs)
+{
+	using namespace textio;
 	strpd_card_t card{};
 
 	if (buf == nullptr || bsz == 0) {
@@ -1035,6 +1070,8 @@ size_t textio::strfd(char *buf, size_t bsz, const char *fmt, dt_date_t d, bool p
 		return n != kGeneral ? n : strf_token(b, room, full, o->spec, &card, d, strfd_field, &ctx);
 	});
 }
+
+}  // namespace
 
 size_t dt_strfd(char *buf, size_t bsz, const char *fmt, dt_date_t d)
 {

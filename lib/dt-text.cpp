@@ -344,6 +344,36 @@ size_t put_epoch_ns(char *buf, size_t bsz, int64_t s, uint32_t ns)
 	return cut;
 }
 
+// A ymd datetime DT with a year, a month 1-12 and no hour 24 printed with
+// the fixed or named layout of FMT, or with FMT "%s", as the general steps
+// print it; kGeneral for other values and formats.
+size_t strfdt_ymd(char *buf, size_t bsz, const char *fmt, dt_dt_t dt)
+{
+	const fmtprog::program *p = fmtprog::program_of(fmt);
+	const dt_ymd_t x = dt_date_payload(dt.d);
+	const bool clock = dt_dt_has_time(dt);
+	const uint32_t h = dt_t_hour(dt.t), mi = dt_t_min(dt.t), s = dt_t_sec(dt.t);
+
+	if (p == nullptr || dt_ymd_y(x) == 0U || dt_ymd_m(x) - 1U >= 12U || (clock && h > 23U)) {
+		return textio::kGeneral;
+	}
+	if (p->n == 1 && p->ops[0].kind == fmtprog::OP_EPOCH) {
+		/* the seconds of the (fixed-up) day and the clock; a day 0 has
+		   none */
+		const dt_ymd_t y = dt_ymd_d(x) > 28U ? __ymd_fixup(x) : x;
+		if (bsz <= 20 || dt_ymd_d(y) == 0U) {
+			return textio::kGeneral;
+		}
+		const int64_t days = cal::days_from_civil((int)dt_ymd_y(y), dt_ymd_m(y), (int)dt_ymd_d(y));
+		const int64_t secs = (days - DT_DAISY_UNIX) * DT_DAY_SECS +
+				     (clock ? (int64_t)(h * 3600U + mi * 60U + s) : 0);
+		const size_t n = __strf_int(buf, bsz, secs);
+		buf[n] = '\0';
+		return n;
+	}
+	return textio::strf_layout(p, buf, bsz, x, clock, h, mi, s);
+}
+
 }  // namespace
 
 int __trans_dtfmt(const char **fmt)
@@ -632,8 +662,30 @@ size_t __strfdt_ymd_std(char *buf, size_t bsz, const char *fmt, dt_dt_t dt)
 	return len;
 }
 
+namespace {
+
+// textio::strfdt past its layouts.
+[[gnu::noinline]] size_t strfdt_steps(char *buf, size_t bsz, const char *fmt, dt_dt_t dt, bool programs);
+
+}  // namespace
+
 size_t textio::strfdt(char *buf, size_t bsz, const char *fmt, dt_dt_t dt, bool programs)
 {
+	if (buf != nullptr && bsz != 0 && programs && fmt != nullptr && *fmt == '%' &&
+	    dt_dt_typ(dt) == DT_YMD) {
+		const size_t n = strfdt_ymd(buf, bsz, fmt, dt);
+		if (n != kGeneral) {
+			return n;
+		}
+	}
+	return strfdt_steps(buf, bsz, fmt, dt, programs);
+}
+
+namespace {
+
+size_t strfdt_steps(char *buf, size_t bsz, const char *fmt, dt_dt_t dt, bool programs)
+{
+	using namespace textio;
 	strpdt_card_t card{};
 
 	if (buf == nullptr || bsz == 0) {
@@ -753,6 +805,8 @@ size_t textio::strfdt(char *buf, size_t bsz, const char *fmt, dt_dt_t dt, bool p
 		return n != kGeneral ? n : strf_token(b, room, full, o->spec, &card.d, d, strfdt_field, &ctx);
 	});
 }
+
+}  // namespace
 
 size_t dt_strfdt(char *buf, size_t bsz, const char *fmt, dt_dt_t dt)
 {

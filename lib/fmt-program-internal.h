@@ -104,6 +104,28 @@ using shape_reader = int (*)(const program *p, const char *s, fields *f);
 using shape_printer = size_t (*)(const program *p, char *buf, uint32_t y, uint32_t m, uint32_t d,
 				 uint32_t h, uint32_t mi, uint32_t s);
 
+/* Reads the whole fixed layout of P at S, a date shape of year, month and
+ * day: the ymd payload of the fields (dt_make_ymd), or 0 for a text of
+ * another shape, a year outside kYearLo-kYearHi, a month outside 1-12 or a
+ * day outside 1-31. */
+using ymd_reader = uint32_t (*)(const program *p, const char *s);
+
+/* The names a named layout inserts into its template. */
+enum : uint8_t {
+	NAME_ABBR_MON,	/* "%b", "%h" */
+	NAME_LONG_MON,	/* "%B" */
+	NAME_ABBR_WDAY,	/* "%a" */
+	NAME_LONG_WDAY,	/* "%A" */
+};
+
+struct name_slot {
+	uint8_t at;	/* the template character the name goes before */
+	uint8_t kind;	/* NAME_ABBR_MON to NAME_LONG_WDAY */
+};
+
+/* Names a named layout may have. */
+constexpr unsigned kMaxNames = 2;
+
 /* Layouts up to this length may get a shape reader. */
 constexpr size_t kMaxShape = 24;
 
@@ -116,6 +138,7 @@ struct program {
 	 * of "%F". */
 	shape_reader read;
 	shape_printer print;	/* set with READ */
+	ymd_reader ymd;		/* set with READ when HAVE is HAVE_DATE */
 	uint8_t have;
 	uint8_t lit_lo[kMaxShape];
 	uint8_t lit_span[kMaxShape];
@@ -128,6 +151,15 @@ struct program {
 	 * separators in place and a NUL at LEN, and the digits are PAIRS.
 	 * LEN is 0 for other programs. */
 	uint8_t len;
+	/* A format of fixed-width fields, literals and up to kMaxNames plain
+	 * month and weekday names has a named layout: NNAMES (not 0) names
+	 * inserted into the NAMED_LEN characters of TPL (with PAIRS), in
+	 * order of their places.  NNAMES is 0 for other programs.  The names
+	 * come from the name tables when printed, which a locale may
+	 * replace. */
+	uint8_t nnames;
+	uint8_t named_len;
+	name_slot names[kMaxNames];
 	char tpl[kMaxFixed + 1];
 	op ops[kMaxFormat];
 };
@@ -142,9 +174,12 @@ struct slot {
 };
 
 struct cache {
-	slot slots[kSlots];
-	unsigned last;	/* the slot that answered last */
+	/* the key and slot that answered last (null before the first), so
+	   that a hit costs no index arithmetic */
+	const char *last_key;
+	slot *last;
 	unsigned next;	/* the slot the next translation takes */
+	slot slots[kSlots];
 };
 
 /* Zero-initialised and defined in every unit that uses it, so that it is
@@ -160,11 +195,9 @@ const program *program_lookup(const char *fmt);
  * valid until this thread asks for programs of other formats. */
 inline const program *program_of(const char *fmt)
 {
-	slot &s = programs.slots[programs.last];
-
 	/* a caller may have written another format into the same buffer */
-	if (s.key == fmt && strcmp(s.text, fmt) == 0) {
-		return &s.prog;
+	if (programs.last_key == fmt && strcmp(programs.last->text, fmt) == 0) {
+		return &programs.last->prog;
 	}
 	return program_lookup(fmt);
 }
@@ -294,7 +327,7 @@ inline int take_4(const char **sp, int32_t lo, int32_t hi, int32_t *v)
 	return 0;
 }
 
-/* Copy N (1 to kMaxFixed + 1) bytes of SRC to DST in a few overlapping
+/* Copy N (0 to kMaxFixed + 1, or more) bytes of SRC to DST in a few overlapping
  * moves: short texts are the rule, and an inlined copy of variable size may
  * become a string instruction whose start costs more than the text. */
 inline void copy_short(char *dst, const char *src, size_t n)
@@ -333,6 +366,52 @@ inline size_t print_fixed(const program *p, char *buf, uint32_t y, uint32_t m, u
 		memcpy(buf + q->off, digit_pairs + 2U * v[q->val], 2);
 	}
 	return p->len;
+}
+
+/* Fill the NAMED_LEN characters of the template of P and its NUL into BUF
+ * (room for them) with the digit pairs of Y (0-9999) and M, D, H, MI, S
+ * (0-99). */
+inline void fill_template(const program *p, char *buf, uint32_t y, uint32_t m, uint32_t d,
+			  uint32_t h, uint32_t mi, uint32_t s)
+{
+	const uint32_t v[] = {y / 100U, y % 100U, m, d, h, mi, s};
+
+	copy_short(buf, p->tpl, p->named_len + 1U);
+	for (const pair *q = p->pairs, *end = q + p->npairs; q < end; q++) {
+		memcpy(buf + q->off, digit_pairs + 2U * v[q->val], 2);
+	}
+}
+
+/* Print the named layout of P (P->nnames not 0) into BUF of BSZ bytes:
+ * the template with its pairs from Y (0-9999) and M, D, H, MI, S (0-99),
+ * and before template character P->names[K].at the name NAMES[K] (for
+ * each name of P).  The text and its NUL when they fit: returns the
+ * characters written; (size_t)-1 with BUF untouched otherwise. */
+inline size_t print_named(const program *p, char *buf, size_t bsz, const char *const *names,
+			  uint32_t y, uint32_t m, uint32_t d, uint32_t h, uint32_t mi, uint32_t s)
+{
+	size_t nlen[kMaxNames];
+	size_t total = p->named_len;
+
+	for (unsigned k = 0; k < p->nnames; k++) {
+		nlen[k] = strlen(names[k]);
+		total += nlen[k];
+	}
+	if (total >= bsz) {
+		return (size_t)-1;
+	}
+	char tpl[kMaxFixed + 1];
+	fill_template(p, tpl, y, m, d, h, mi, s);
+	size_t at = 0, from = 0;
+	for (unsigned k = 0; k < p->nnames; k++) {
+		const size_t seg = p->names[k].at - from;
+		copy_short(buf + at, tpl + from, seg);
+		copy_short(buf + at + seg, names[k], nlen[k]);
+		at += seg + nlen[k];
+		from = p->names[k].at;
+	}
+	copy_short(buf + at, tpl + from, p->named_len - from + 1U);
+	return total;
 }
 
 }  // namespace fmtprog

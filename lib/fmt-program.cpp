@@ -146,13 +146,17 @@ inline int32_t num2(const char *s)
 // that ends early fails at its NUL, before any byte beyond it is read),
 // then the fields from their digits.
 template <shape S>
+inline bool shape_fits(const program *p, const char *s)
+{
+	return [&]<size_t... I>(std::index_sequence<I...>) {
+		return (byte_fits<S.c[I]>(p, s, I) && ...);
+	}(std::make_index_sequence<sizeof S.c - 1>{});
+}
+
+template <shape S>
 int read_shape(const program *p, const char *s, fields *f)
 {
-	constexpr size_t n = sizeof S.c - 1;
-	const bool fits = [&]<size_t... I>(std::index_sequence<I...>) {
-		return (byte_fits<S.c[I]>(p, s, I) && ...);
-	}(std::make_index_sequence<n>{});
-	if (!fits) {
+	if (!shape_fits<S>(p, s)) {
 		return -1;
 	}
 
@@ -186,6 +190,26 @@ int read_shape(const program *p, const char *s, fields *f)
 	return bad ? -1 : 0;
 }
 
+// The date shape S (year, month and day, nothing else) read straight
+// through into a ymd payload: the fields of a year in kYearLo-kYearHi, a
+// month 1-12 and a day 1-31; 0 for any other text.
+template <shape S>
+uint32_t read_ymd(const program *p, const char *s)
+{
+	if (!shape_fits<S>(p, s)) {
+		return 0;
+	}
+	constexpr int y = S.find('y'), m = S.find('m'), d = S.find('d');
+	static_assert(y >= 0 && m >= 0 && d >= 0 && S.find('H') < 0 && S.find('M') < 0 &&
+		      S.find('S') < 0);
+	const uint32_t yv = (uint32_t)(num2(s + y) * 100 + num2(s + y + 2));
+	const uint32_t mv = (uint32_t)num2(s + m), dv = (uint32_t)num2(s + d);
+	if (yv - (uint32_t)kYearLo > (uint32_t)(kYearHi - kYearLo) || mv - 1U > 11U || dv - 1U > 30U) {
+		return 0;
+	}
+	return (yv << 10) | (mv << 6) | dv;
+}
+
 // The shape S printed: the template, then the digits of each field.
 template <shape S>
 size_t print_shape(const program *p, char *buf, uint32_t y, uint32_t m, uint32_t d, uint32_t h,
@@ -217,7 +241,8 @@ size_t print_shape(const program *p, char *buf, uint32_t y, uint32_t m, uint32_t
 	return n;
 }
 
-#define SHAPE(s) {s, read_shape<shape(s)>, print_shape<shape(s)>}
+#define SHAPE(s) {s, read_shape<shape(s)>, print_shape<shape(s)>, nullptr}
+#define DATE_SHAPE(s) {s, read_shape<shape(s)>, print_shape<shape(s)>, read_ymd<shape(s)>}
 
 // The shapes that get their own reader: those of the formats people write
 // most, each field once.
@@ -225,11 +250,12 @@ const struct {
 	const char *shape;
 	shape_reader read;
 	shape_printer print;
+	ymd_reader ymd;
 } shapes[] = {
-	SHAPE("yyyy.mm.dd"),
-	SHAPE("dd.mm.yyyy"),
-	SHAPE("mm.dd.yyyy"),
-	SHAPE("yyyymmdd"),
+	DATE_SHAPE("yyyy.mm.dd"),
+	DATE_SHAPE("dd.mm.yyyy"),
+	DATE_SHAPE("mm.dd.yyyy"),
+	DATE_SHAPE("yyyymmdd"),
 	SHAPE("yyyy.mm.dd.HH.MM.SS"),
 	SHAPE("yyyy.mm.dd.HH.MM"),
 	SHAPE("dd.mm.yyyy.HH.MM.SS"),
@@ -240,6 +266,7 @@ const struct {
 };
 
 #undef SHAPE
+#undef DATE_SHAPE
 
 // The letters of operation kind K in a shape ("" for none of fixed width),
 // and the fields it reads.
@@ -286,6 +313,7 @@ void add_reader(program *p)
 
 	p->read = nullptr;
 	p->print = nullptr;
+	p->ymd = nullptr;
 	p->have = 0;
 	if (p->len == 0 || p->len > kMaxShape) {
 		return;
@@ -314,6 +342,7 @@ void add_reader(program *p)
 		if (strcmp(s.shape, text) == 0) {
 			p->read = s.read;
 			p->print = s.print;
+			p->ymd = s.ymd;
 			return;
 		}
 	}
@@ -325,10 +354,12 @@ void add_reader(program *p)
 void translate(const char *fmt, program *p)
 {
 	size_t len = 0;
+	bool unnamed = false;	/* a token of no fixed width that is no name */
 
 	p->n = 0;
 	p->flags = 0;
 	p->npairs = 0;
+	p->nnames = 0;
 	for (const char *f = fmt, *next; *f != '\0'; f = next) {
 		const dt_spec_t s = __tok_spec(f, &next);
 		const char lit = __tok_char(f, s);
@@ -338,6 +369,15 @@ void translate(const char *fmt, program *p)
 		const unsigned w = width_of(o.kind);
 		if (w == 0) {
 			p->flags |= PROG_OTHER;
+			const bool mon = o.kind == OP_MON_NAME;
+			if ((mon || o.kind == OP_WDAY_NAME) && p->nnames < kMaxNames && len <= kMaxFixed) {
+				const bool lng = dt_spec_abbr(s) == DT_SPEC_ABBR_LONG;
+				p->names[p->nnames++] = name_slot{
+					(uint8_t)len, (uint8_t)(mon ? (lng ? NAME_LONG_MON : NAME_ABBR_MON)
+								 : (lng ? NAME_LONG_WDAY : NAME_ABBR_WDAY))};
+			} else {
+				unnamed = true;
+			}
 		} else if (o.kind != OP_LIT) {
 			p->flags |= o.kind >= OP_H2 ? PROG_CLOCK : PROG_DATE;
 		}
@@ -350,12 +390,17 @@ void translate(const char *fmt, program *p)
 		}
 		len += w;
 	}
+	/* the template and pairs hold the characters around the names */
+	p->named_len = (uint8_t)(len <= kMaxFixed ? len : 0);
+	if (unnamed || len > kMaxFixed || p->nnames == 0) {
+		p->nnames = 0;
+	}
 	if (len > kMaxFixed || (p->flags & PROG_OTHER)) {
 		p->flags |= PROG_OTHER;
 		len = 0;
 	}
 	p->len = (uint8_t)len;
-	p->tpl[len] = '\0';
+	p->tpl[p->named_len] = '\0';
 	add_reader(p);
 }
 
@@ -370,7 +415,8 @@ const program *program_lookup(const char *fmt)
 		s = &c.slots[k];
 		if (s->key != nullptr && strcmp(s->text, fmt) == 0) {
 			s->key = fmt;
-			c.last = k;
+			c.last = s;
+			c.last_key = fmt;
 			return &s->prog;
 		}
 	}
@@ -378,11 +424,12 @@ const program *program_lookup(const char *fmt)
 	if (len > kMaxFormat) {
 		return nullptr;
 	}
-	c.last = c.next;
+	s = &c.slots[c.next];
 	c.next = (c.next + 1) % kSlots;
-	s = &c.slots[c.last];
 	memcpy(s->text, fmt, len + 1);
 	s->key = fmt;
+	c.last = s;
+	c.last_key = fmt;
 	translate(fmt, &s->prog);
 	return &s->prog;
 }

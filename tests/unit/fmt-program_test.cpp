@@ -17,6 +17,8 @@
 #include "fmt-program-internal.h"
 #include "time-text-internal.h"
 #include <kalvo/dt-core.h>
+#include <kalvo/dt-locale.h>
+#include <unistd.h>
 
 namespace {
 
@@ -25,7 +27,8 @@ const char *const common[] = {
 	"%Y-%m-%d", "%d/%m/%Y", "%d.%m.%Y %H:%M", "%Y-%m-%d %H:%M:%S", "%Y-%m-%dT%H:%M:%S",
 	"%b %d %H:%M:%S", "%s", "%a, %d %b %Y %T", "%F", "%FT%T", "%H:%M:%S", "%T",
 	"%Y/%m/%d", "%m/%d/%Y", "%Y%m%d", "%Y-%m-%d %H:%M", "%d.%m.%Y %H:%M:%S",
-	"%m/%d/%Y %H:%M:%S", "%H:%M", "%F %T", "%d.%m.%Y",
+	"%m/%d/%Y %H:%M:%S", "%H:%M", "%F %T", "%d.%m.%Y", "%B %d, %Y", "%A %d %B %Y %H:%M",
+	"%h%a%Y",
 };
 
 // Formats whose fixed layout is read in one go by a shape reader: one of
@@ -202,6 +205,14 @@ reading read_datetime(const std::string &text, const std::string &fmt, int progr
 	return {rc, end - text.c_str(), f};
 }
 
+// What dt_strpd made of a text: the date and where reading stopped.
+reading read_whole_date(const std::string &text, const std::string &fmt, bool programs)
+{
+	const char *end = nullptr;
+	const dt_date_t d = textio::strpd(text.c_str(), fmt.c_str(), &end, programs);
+	return {0, end - text.c_str(), {(int64_t)d}};
+}
+
 // The text a printer left in a buffer of BSZ bytes that held '#' before,
 // with what it returned.
 template <typename Print>
@@ -222,6 +233,7 @@ TEST(FmtProgram, ReadsAsTheGeneralWalk)
 		SCOPED_TRACE("\"" + text + "\" with \"" + fmt + "\"");
 		const reading d = read_date(text, fmt, 1);
 		ASSERT_EQ(d, read_date(text, fmt, 0));
+		ASSERT_EQ(read_whole_date(text, fmt, true), read_whole_date(text, fmt, false));
 		ASSERT_EQ(read_time(text, fmt, 1), read_time(text, fmt, 0));
 		const reading dt = read_datetime(text, fmt, 1);
 		ASSERT_EQ(dt, read_datetime(text, fmt, 0));
@@ -254,6 +266,7 @@ TEST(FmtProgram, ShapesReadAsTheGeneralWalk)
 				for (const std::string &t : near) {
 					SCOPED_TRACE("\"" + t + "\" with \"" + fmt + "\"");
 					ASSERT_EQ(read_date(t, fmt, 1), read_date(t, fmt, 0));
+					ASSERT_EQ(read_whole_date(t, fmt, true), read_whole_date(t, fmt, false));
 					ASSERT_EQ(read_time(t, fmt, 1), read_time(t, fmt, 0));
 					ASSERT_EQ(read_datetime(t, fmt, 1), read_datetime(t, fmt, 0));
 				}
@@ -342,6 +355,41 @@ TEST(FmtProgram, CommonFormatsAsStrftime)
 			ASSERT_STREQ(got, want) << fmt;
 		}
 	}
+}
+
+// Named layouts take the names from the tables when they print: a locale
+// loaded after the format's program was made prints its names, as the
+// general walk does.
+TEST(FmtProgram, NamedLayoutsFollowTheLocale)
+{
+	const std::string path = "/tmp/fmt-program-locale-" + std::to_string(getpid());
+	FILE *f = std::fopen(path.c_str(), "w");
+	ASSERT_NE(f, nullptr);
+	std::fputs("xx\nMo\tDi\tMi\tDo\tFr\tSa\tSo\n"
+		   "Montag\tDienstag\tMittwoch\tDonnerstag\tFreitag\tSamstag\tSonntag\n"
+		   "Jan\tFeb\tM\xc3\xa4r\tApr\tMai\tJun\tJul\tAug\tSep\tOkt\tNov\tDez\n"
+		   "Januar\tFebruar\tM\xc3\xa4rz\tApril\tMai\tJuni\tJuli\tAugust\tSeptember\tOktober\t"
+		   "November\tDezember\n",
+		   f);
+	std::fclose(f);
+	setenv("LOCALE_FILE", path.c_str(), 1);
+	const dt_dt_t dt = dt_make_dt(dt_make_date(DT_YMD, dt_make_ymd(2012, 3, 4)), dt_t_make(5, 6, 7, 0));
+	const auto both = [&](const char *fmt) {
+		char with[64], without[64];
+		textio::strfdt(with, sizeof with, fmt, dt, true);
+		textio::strfdt(without, sizeof without, fmt, dt, false);
+		EXPECT_STREQ(with, without) << fmt;
+		return std::string(with);
+	};
+	EXPECT_EQ(both("%a, %d %b %Y %T"), "Sun, 04 Mar 2012 05:06:07");
+	EXPECT_EQ(both("%A %d %B"), "Sunday 04 March");
+	ASSERT_EQ(setflocale("xx"), 0);
+	EXPECT_EQ(both("%a, %d %b %Y %T"), "So, 04 M\xc3\xa4r 2012 05:06:07");
+	EXPECT_EQ(both("%A %d %B"), "Sonntag 04 M\xc3\xa4rz");
+	EXPECT_EQ(setflocale(nullptr), 0);
+	EXPECT_EQ(both("%A %d %B"), "Sunday 04 March");
+	unsetenv("LOCALE_FILE");
+	std::remove(path.c_str());
 }
 
 // A format buffer rewritten in place gets the program of its new contents.
