@@ -69,7 +69,7 @@ void BM_OrdinalPrintAndRead(benchmark::State &state)
 	char buf[8];
 	uint32_t v = 1;
 	for (auto _ : state) {
-		const size_t len = __ui32tostr(buf, sizeof(buf), v, 2, 0);
+		const size_t len = kalvo::ui32tostr(buf, sizeof(buf), v, 2, 0);
 		const size_t grew = __ordtostr(buf + len, sizeof(buf) - len, len);
 		buf[len + grew] = '\0';
 		const char *ep;

@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 	char fast[32];
 	char general[32];
 	const size_t bsz = 1U + in.control(1) % sizeof fast;
-	if (const size_t n = __strfdt_ymd_std(fast, bsz, nullptr, dt)) {
+	if (const size_t n = kalvo::strfdt_ymd_std(fast, bsz, nullptr, dt)) {
 		const char *longhand = dt_dt_has_time(dt) ? "%Y-%m-%dT%H:%M:%S" : "%Y-%m-%d";
 		const size_t want = dt_strfdt(general, bsz, longhand, dt);
 		FUZZ_CHECK(n == want && std::memcmp(fast, general, n) == 0 && fast[n] == '\0',

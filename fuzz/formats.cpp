@@ -49,9 +49,9 @@ void check_reading(const char *text, const char *fmt)
 	int rc[3][2];
 	for (int program = 0; program < 2; program++) {
 		end[0][program] = end[1][program] = end[2][program] = text;
-		rc[0][program] = __strpd_fmt(&d[program], &end[0][program], fmt, program);
-		rc[1][program] = __strpt_fmt(&t[program], &end[1][program], fmt, program);
-		rc[2][program] = __strpdt_fmt(&dt[program], &end[2][program], fmt, program);
+		rc[0][program] = kalvo::strpd_fmt(&d[program], &end[0][program], fmt, program);
+		rc[1][program] = kalvo::strpt_fmt(&t[program], &end[1][program], fmt, program);
+		rc[2][program] = kalvo::strpdt_fmt(&dt[program], &end[2][program], fmt, program);
 	}
 	for (int k = 0; k < 3; k++) {
 		FUZZ_CHECK(rc[k][0] == rc[k][1] && end[k][0] == end[k][1], "program read otherwise");

@@ -17,8 +17,8 @@ namespace {
 // Day of month of business day bd counted from the start: with X the weekday
 // of the 1st (Sunday 0) and b = bd + B[X], the day is
 // A[X] + (b - 2) mod 5 + 7 ((b - 2) div 5) - B[X].
-const uint8_t __bizda_mday_a[7] = {3, 2, 2, 2, 2, 2, 4};
-const uint8_t __bizda_mday_b[7] = {1, 1, 2, 3, 4, 5, 1};
+const uint8_t bizda_mday_a[7] = {3, 2, 2, 2, 2, 2, 4};
+const uint8_t bizda_mday_b[7] = {1, 1, 2, 3, 4, 5, 1};
 
 inline unsigned bizda_mday(unsigned y, unsigned m, int bd)
 {
@@ -26,8 +26,8 @@ inline unsigned bizda_mday(unsigned y, unsigned m, int bd)
 		return 0U;
 	}
 	unsigned x = month_first_wday(y, m) % 7U;
-	unsigned b = (unsigned)bd + __bizda_mday_b[x] - 2U;
-	unsigned d = __bizda_mday_a[x] + b % 5U + 7U * (b / 5U) - __bizda_mday_b[x];
+	unsigned b = (unsigned)bd + bizda_mday_b[x] - 2U;
+	unsigned d = bizda_mday_a[x] + b % 5U + 7U * (b / 5U) - bizda_mday_b[x];
 	return d <= month_days(y, m) ? d : 0U;
 }
 
@@ -45,7 +45,7 @@ constexpr uint32_t bday_word(unsigned j, bool leap)
 	return w;
 }
 
-constexpr uint32_t __bizda_get_yday_tbl[14] = {
+constexpr uint32_t bizda_get_yday_tbl[14] = {
 	bday_word(1, false), bday_word(2, false), bday_word(3, false), bday_word(4, false),
 	bday_word(5, false), bday_word(6, false), bday_word(7, false),
 	bday_word(1, true), bday_word(2, true), bday_word(3, true), bday_word(4, true),
@@ -55,7 +55,7 @@ constexpr uint32_t __bizda_get_yday_tbl[14] = {
 // Business days of the months of year y before month m (1-12).
 inline unsigned bdays_before(unsigned y, unsigned m)
 {
-	uint32_t w = __bizda_get_yday_tbl[jan01_wday(y) - 1U + 7U * is_leap(y)];
+	uint32_t w = bizda_get_yday_tbl[jan01_wday(y) - 1U + 7U * is_leap(y)];
 	uint32_t s = w & ((UINT32_C(1) << (2U * (m - 1U))) - 1U);
 	return 20U * (m - 1U) + (unsigned)std::popcount(s & 0x55555555U)
 		+ 2U * (unsigned)std::popcount(s & 0xAAAAAAAAU);

@@ -8,9 +8,6 @@
 
 DT_BEGIN_DECLS
 
-/* Weekday (1 Monday .. 7 Sunday) of 1 January of year y. */
-dt_dow_t __get_jan01_wday(unsigned year);
-
 /* Conversions to bare payloads; 0 when the source does not convert. */
 dt_ymd_t dt_conv_to_ymd(dt_date_t d);
 dt_ymcw_t dt_conv_to_ymcw(dt_date_t d);
@@ -18,6 +15,13 @@ dt_ywd_t dt_conv_to_ywd(dt_date_t d);
 dt_yd_t dt_conv_to_yd(dt_date_t d);
 
 DT_END_DECLS
+
+namespace kalvo {
+
+/* Weekday (1 Monday .. 7 Sunday) of 1 January of year y. */
+dt_dow_t get_jan01_wday(unsigned year);
+
+}  // namespace kalvo
 
 #ifdef __cplusplus
 #include "calendar-kernel.h"

@@ -26,12 +26,12 @@ using namespace kalvo;
 // ---------------------------------------------------------------------------
 // Calendar facts and fix-ups
 
-extern "C" {
-
-dt_dow_t __get_jan01_wday(unsigned year)
+dt_dow_t kalvo::get_jan01_wday(unsigned year)
 {
 	return (dt_dow_t)jan01_wday(year);
 }
+
+extern "C" {
 
 unsigned __get_mdays(unsigned year, unsigned mon)
 {

@@ -33,9 +33,6 @@ static inline unsigned strpd_wk_cnt(const strpd_card_t *c)
 	return ((unsigned)c->flags >> STRPD_WK_CNT_SHIFT) & 3U;
 }
 
-/* __trans_dfmt with the table TBL of formats by encoding (1-7). */
-int __trans_fmt(const char **fmt, const char *const *tbl);
-
 /* Standard shapes: fill CARD from STR.  0 and *EP behind the date, or -1
  * and *EP = STR. */
 int __strpd_std(strpd_card_t *card, const char *str, const char **ep);
@@ -43,66 +40,68 @@ int __strpd_std(strpd_card_t *card, const char *str, const char **ep);
  * field, or -1 with *EP = SP. */
 int __strpd_card(strpd_card_t *card, const char *sp, dt_spec_t s, const char **ep);
 int __strpd_rom(strpd_card_t *card, const char *sp, dt_spec_t s, const char **ep);
-/* After a decimal field read up to *SP from FIELD: honour the ordinal and
- * business-day suffixes of S. */
-void __strpd_suffix(strpd_card_t *card, const char *field, const char **sp, dt_spec_t s);
 /* Reader of one decimal field into the card CARD (whose first part is a
  * date card); 0 and *EP behind the field, or -1. */
 typedef int (*strpd_field_t)(void *card, const char *sp, dt_spec_t s, const char **ep);
-/* Match the text at *SP against the format at *FP token by token until
- * either ends: literals exactly, roman fields by __strpd_rom, the others by
- * FIELD followed by their suffixes.  0 with *SP and *FP where reading
- * stopped, or -1 on a mismatch or a failed field. */
-int __strpd_walk(void *card, const char **sp, const char **fp, strpd_field_t field);
-/* Read the text at *SP with the format FMT (names already translated) into
- * CARD, which is zero: 0 with *SP where reading stopped, or -1.  PROGRAM
- * reads through the format's program (fmt-program) first, which reads the
- * same; 0 takes the general walk only. */
-int __strpd_fmt(strpd_card_t *card, const char **sp, const char *fmt, int program);
 /* The date a card describes; 0 when the year is not positive. */
 dt_date_t __guess_dtyp(const strpd_card_t *card);
 
-/* D converted to encoding ENC for printing by name: unchanged for its own
- * encoding, a business day for bizda (0 on a Saturday or Sunday). */
-dt_date_t __strfd_conv(int enc, dt_date_t d);
-/* A day number (jdn, ldn, mdn) as a number, plus the day fraction of the
- * time T when it is set; nothing for a zero value. */
-size_t __strf_daynum(char *buf, size_t bsz, dt_date_t d, dt_time_t t);
-/* V as a signed decimal number, cut to BSZ; returns the characters. */
-size_t __strf_int(char *buf, size_t bsz, int64_t v);
-
-/* Fill CARD from D for printing: the fields of the day D denotes (a day
- * beyond its month being the month's last), and a bizda date's own
- * business day.  Returns that day as a ymd date, which every specifier
- * prints from, or 0 when D cannot be printed. */
-dt_date_t __prep_strfd(strpd_card_t *card, dt_date_t d);
 void __prep_strfd_bizda(strpd_card_t *card, dt_bizda_t x, unsigned param);
 /* Year, month and day of the month of the day D denotes into CARD; that
  * day as a ymd date (day 0 when D denotes none), or 0 without a year. */
 dt_date_t __strfd_get_md(strpd_card_t *card, dt_date_t d);
-/* Print one field of specifier S of the ymd date D that __prep_strfd
+/* Print one field of specifier S of the ymd date D that prep_strfd
  * returned (and its CARD) into BUF of BSZ bytes, no terminator; returns
  * the characters written. */
 size_t __strfd_card(char *buf, size_t bsz, dt_spec_t s, strpd_card_t *card, dt_date_t d);
 size_t __strfd_rom(char *buf, size_t bsz, dt_spec_t s, strpd_card_t *card, dt_date_t d);
-/* After a decimal field of LEN characters just printed before BUF: the
- * ordinal or business-day suffix of S; returns how much the output grew. */
-size_t __strfd_suffix(char *buf, size_t bsz, size_t len, dt_spec_t s, const strpd_card_t *card);
 
 /* Printer of one decimal field. */
 typedef size_t (*strf_field_t)(char *buf, size_t bsz, dt_spec_t s, void *ctx);
-/* Print FMT token by token: literals copied, roman fields by __strfd_rom
- * from CARD and D, the others by FIELD followed by their suffixes.  Stops
- * when BUF is full, NUL-terminates when room is left; returns the
- * characters written. */
-size_t __strf_walk(char *buf, size_t bsz, const char *fmt, strpd_card_t *card, dt_date_t d,
-		   strf_field_t field, void *ctx);
 
 DT_END_DECLS
 
 namespace kalvo {
 
-/* __prep_strfd of a date D that is already fixed up (dt_dfixup), as the
+/* __trans_dfmt with the table TBL of formats by encoding (1-7). */
+int trans_fmt(const char **fmt, const char *const *tbl);
+/* After a decimal field read up to *SP from FIELD: honour the ordinal and
+ * business-day suffixes of S. */
+void strpd_suffix(strpd_card_t *card, const char *field, const char **sp, dt_spec_t s);
+/* Match the text at *SP against the format at *FP token by token until
+ * either ends: literals exactly, roman fields by __strpd_rom, the others by
+ * FIELD followed by their suffixes.  0 with *SP and *FP where reading
+ * stopped, or -1 on a mismatch or a failed field. */
+int strpd_walk(void *card, const char **sp, const char **fp, strpd_field_t field);
+/* Read the text at *SP with the format FMT (names already translated) into
+ * CARD, which is zero: 0 with *SP where reading stopped, or -1.  PROGRAM
+ * reads through the format's program (fmt-program) first, which reads the
+ * same; 0 takes the general walk only. */
+int strpd_fmt(strpd_card_t *card, const char **sp, const char *fmt, int program);
+/* D converted to encoding ENC for printing by name: unchanged for its own
+ * encoding, a business day for bizda (0 on a Saturday or Sunday). */
+dt_date_t strfd_conv(int enc, dt_date_t d);
+/* A day number (jdn, ldn, mdn) as a number, plus the day fraction of the
+ * time T when it is set; nothing for a zero value. */
+size_t strf_daynum(char *buf, size_t bsz, dt_date_t d, dt_time_t t);
+/* V as a signed decimal number, cut to BSZ; returns the characters. */
+size_t strf_int(char *buf, size_t bsz, int64_t v);
+/* Fill CARD from D for printing: the fields of the day D denotes (a day
+ * beyond its month being the month's last), and a bizda date's own
+ * business day.  Returns that day as a ymd date, which every specifier
+ * prints from, or 0 when D cannot be printed. */
+dt_date_t prep_strfd(strpd_card_t *card, dt_date_t d);
+/* After a decimal field of LEN characters just printed before BUF: the
+ * ordinal or business-day suffix of S; returns how much the output grew. */
+size_t strfd_suffix(char *buf, size_t bsz, size_t len, dt_spec_t s, const strpd_card_t *card);
+/* Print FMT token by token: literals copied, roman fields by __strfd_rom
+ * from CARD and D, the others by FIELD followed by their suffixes.  Stops
+ * when BUF is full, NUL-terminates when room is left; returns the
+ * characters written. */
+size_t strf_walk(char *buf, size_t bsz, const char *fmt, strpd_card_t *card, dt_date_t d,
+		   strf_field_t field, void *ctx);
+
+/* prep_strfd of a date D that is already fixed up (dt_dfixup), as the
  * datetime printer has it: the fix-up is not done twice. */
 dt_date_t prep_strfd_fixed(strpd_card_t *card, dt_date_t d);
 
@@ -181,7 +180,7 @@ inline void take_date(strpd_card_t *c, uint8_t have, const fmtprog::fields &f)
 
 /* One token of specifier S as the general walk prints it into B of ROOM
  * bytes: a roman field by __strfd_rom, any other by FIELD and its suffix,
- * cut (and *FULL set) as __put_field cuts. */
+ * cut (and *FULL set) as put_field cuts. */
 size_t strf_token(char *b, size_t room, bool *full, dt_spec_t s, strpd_card_t *card,
 		  dt_date_t d, strf_field_t field, void *ctx);
 
@@ -217,7 +216,7 @@ inline size_t strf_2(char *b, size_t room, int32_t v)
 }
 
 /* The date field of program operation O of the ymd date D (non-zero, as
- * __prep_strfd returns it) and its card C, as the general printer prints
+ * prep_strfd returns it) and its card C, as the general printer prints
  * it into B of ROOM bytes: the characters written, or kGeneral when the
  * general printer has to (a value of another width, too little room, an
  * operation that is no date field). */

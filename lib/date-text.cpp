@@ -56,10 +56,10 @@ inline int32_t read_digits(const char **p)
 	const char *s = *p;
 	int32_t v = 0;
 
-	if (!__is_digit(*s)) {
+	if (!digit_p(*s)) {
 		return -1;
 	}
-	for (; __is_digit(*s); s++) {
+	for (; digit_p(*s); s++) {
 		v = v < 100000000 ? v * 10 + (*s - '0') : 1000000000;
 	}
 	*p = s;
@@ -84,7 +84,7 @@ inline void put_digits(char *p, uint32_t v, unsigned width)
 // A bounded decimal field into *V; -1 when missing or out of range.
 inline int read_lim(const char **p, int32_t lo, int32_t hi, int32_t *v)
 {
-	const int32_t x = __strtoi_lim(*p, p, lo, hi);
+	const int32_t x = strtoi_lim_inline(*p, p, lo, hi);
 
 	if (x < 0) {
 		return -1;
@@ -201,9 +201,9 @@ inline int32_t month_days(int32_t y, int32_t m)
 // when the text has another shape.
 inline int read_everyday(const char *p, strpd_card_t *c)
 {
-	if (!(__is_digit(p[0]) && __is_digit(p[1]) && __is_digit(p[2]) && __is_digit(p[3]) &&
-	      p[4] == '-' && __is_digit(p[5]) && __is_digit(p[6]) && p[7] == '-' &&
-	      __is_digit(p[8]) && __is_digit(p[9]) && !__is_digit(p[10]) && p[10] != '-' &&
+	if (!(digit_p(p[0]) && digit_p(p[1]) && digit_p(p[2]) && digit_p(p[3]) &&
+	      p[4] == '-' && digit_p(p[5]) && digit_p(p[6]) && p[7] == '-' &&
+	      digit_p(p[8]) && digit_p(p[9]) && !digit_p(p[10]) && p[10] != '-' &&
 	      p[10] != 'b' && p[10] != 'B')) {
 		return 0;
 	}
@@ -243,7 +243,7 @@ inline size_t put_num(char *buf, size_t bsz, int32_t v, unsigned width, unsigned
 		put_digits(buf, (uint32_t)v, width);
 		return width;
 	}
-	return __ui32tostr(buf, bsz, (uint32_t)v, width, pad);
+	return kalvo::ui32tostr(buf, bsz, (uint32_t)v, width, pad);
 }
 
 // Weekday of the first day of a month.
@@ -304,7 +304,7 @@ size_t put_name(char *buf, size_t bsz, unsigned abbr, int32_t i, const char *con
 	case DT_SPEC_ABBR_LONG:
 		return arritostr(buf, bsz, (size_t)i, long_tbl, nlong);
 	case DT_SPEC_ABBR_ONE:
-		return (size_t)i + 1 < nabab ? __put_str(buf, bsz, abab + i, 1) : 0;
+		return (size_t)i + 1 < nabab ? put_str(buf, bsz, abab + i, 1) : 0;
 	default:
 		return 0;
 	}
@@ -373,7 +373,7 @@ int __trans_dfmt_special(const char *fmt)
 	return 0;
 }
 
-int __trans_fmt(const char **fmt, const char *const *tbl)
+int kalvo::trans_fmt(const char **fmt, const char *const *tbl)
 {
 	const int enc = __trans_dfmt_special(*fmt);
 
@@ -385,7 +385,7 @@ int __trans_fmt(const char **fmt, const char *const *tbl)
 
 int __trans_dfmt(const char **fmt)
 {
-	return __trans_fmt(fmt, date_dflt);
+	return kalvo::trans_fmt(fmt, date_dflt);
 }
 
 int __strpd_card(strpd_card_t *c, const char *sp, dt_spec_t s, const char **ep)
@@ -412,7 +412,7 @@ int __strpd_card(strpd_card_t *c, const char *sp, dt_spec_t s, const char **ep)
 		if (dt_spec_bizda(s)) {
 			rc = read_lim(&p, 0, 23, &c->b);
 		} else {
-			const int32_t v = __padstrtoi_lim(p, &p, 0, 31);
+			const int32_t v = padstrtoi_lim_inline(p, &p, 0, 31);
 			rc = v < 0 ? -1 : 0;
 			c->d = v < 0 ? c->d : v;
 		}
@@ -432,7 +432,7 @@ int __strpd_card(strpd_card_t *c, const char *sp, dt_spec_t s, const char **ep)
 		}
 		break;
 	case DT_SPEC_QTR_NAME:
-		if (__take_char(&p, 'Q') < 0) {
+		if (take_char(&p, 'Q') < 0) {
 			rc = -1;
 			break;
 		}
@@ -497,7 +497,7 @@ int __strpd_rom(strpd_card_t *c, const char *sp, dt_spec_t s, const char **ep)
 	return v < 0 ? -1 : 0;
 }
 
-void __strpd_suffix(strpd_card_t *card, const char *field, const char **sp, dt_spec_t s)
+void kalvo::strpd_suffix(strpd_card_t *card, const char *field, const char **sp, dt_spec_t s)
 {
 	if (dt_spec_ord(s)) {
 		(void)__ordinalp(field, (size_t)(*sp - field), sp);
@@ -524,13 +524,13 @@ int textio::strpd_token(void *card, const char **p, dt_spec_t s, strpd_field_t f
 	if (field(card, start, s, p) < 0) {
 		return -1;
 	}
-	__strpd_suffix(dc, start, p, s);
+	kalvo::strpd_suffix(dc, start, p, s);
 	return 0;
 }
 
-int __strpd_walk(void *card, const char **sp, const char **fp, strpd_field_t field)
+int kalvo::strpd_walk(void *card, const char **sp, const char **fp, strpd_field_t field)
 {
-	return __tok_walk(sp, fp, [&](dt_spec_t s, const char **p) {
+	return tok_walk(sp, fp, [&](dt_spec_t s, const char **p) {
 		return textio::strpd_token(card, p, s, field);
 	});
 }
@@ -630,7 +630,7 @@ int __strpd_std(strpd_card_t *c, const char *str, const char **ep)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wattributes"
 
-[[gnu::always_inline]] int __strpd_fmt(strpd_card_t *card, const char **sp, const char *fmt, int program)
+[[gnu::always_inline]] int kalvo::strpd_fmt(strpd_card_t *card, const char **sp, const char *fmt, int program)
 {
 	const fmtprog::program *p = program ? fmtprog::program_of(fmt) : nullptr;
 	fmtprog::fields f;
@@ -647,7 +647,7 @@ int __strpd_std(strpd_card_t *c, const char *str, const char **ep)
 		return 0;
 	}
 	*card = strpd_card_t{};
-	return __strpd_walk(card, sp, &fmt, strpd_field);
+	return kalvo::strpd_walk(card, sp, &fmt, strpd_field);
 }
 
 [[gnu::always_inline]] dt_date_t __guess_dtyp(const strpd_card_t *c)
@@ -745,7 +745,7 @@ dt_date_t strpd(const char *str, const char *fmt, const char **ep, bool programs
 				/* a format that starts with a specifier is no name */
 				__trans_dfmt(&fmt);
 			}
-			if (__strpd_fmt(&card, &sp, fmt, programs) != 0) {
+			if (kalvo::strpd_fmt(&card, &sp, fmt, programs) != 0) {
 				/* nothing read */
 			} else if (card.c <= 0 && card.y > 0 && card.y <= kYearMax &&
 				   !(card.flags & (STRPD_BIZDA | STRPD_WK_GIVEN | STRPD_YD))) {
@@ -772,7 +772,7 @@ void __prep_strfd_bizda(strpd_card_t *c, dt_bizda_t x, unsigned param)
 	c->flags |= (uint8_t)(STRPD_BIZDA | (dt_bizda_ab(param) ? (unsigned)STRPD_BIZDA_END : 0U));
 }
 
-dt_date_t __strfd_conv(int enc, dt_date_t d)
+dt_date_t kalvo::strfd_conv(int enc, dt_date_t d)
 {
 	if (enc == (int)dt_date_typ(d)) {
 		return d;
@@ -780,7 +780,7 @@ dt_date_t __strfd_conv(int enc, dt_date_t d)
 	return enc == DT_BIZDA ? conv_to_bizda(d) : dt_dconv((dt_dtyp_t)enc, d);
 }
 
-size_t __strf_int(char *buf, size_t bsz, int64_t v)
+size_t kalvo::strf_int(char *buf, size_t bsz, int64_t v)
 {
 	char tmp[24];
 	size_t n = sizeof(tmp);
@@ -801,10 +801,10 @@ size_t __strf_int(char *buf, size_t bsz, int64_t v)
 	if (v < 0) {
 		tmp[--n] = '-';
 	}
-	return __put_str(buf, bsz, tmp + n, sizeof(tmp) - n);
+	return put_str(buf, bsz, tmp + n, sizeof(tmp) - n);
 }
 
-size_t __strf_daynum(char *buf, size_t bsz, dt_date_t d, dt_time_t t)
+size_t kalvo::strf_daynum(char *buf, size_t bsz, dt_date_t d, dt_time_t t)
 {
 	const uint32_t x = dt_date_payload(d);
 	double v = x;
@@ -825,10 +825,10 @@ size_t __strf_daynum(char *buf, size_t bsz, dt_date_t d, dt_time_t t)
 	}
 	const bool frac = dt_t_typ(t) || dt_date_typ(d) == DT_JDN;
 	const int n = snprintf(tmp, sizeof tmp, frac ? "%.6f" : "%.0f", v);
-	return __put_str(buf, bsz, tmp, n > 0 && (size_t)n < sizeof tmp ? (size_t)n : 0U);
+	return put_str(buf, bsz, tmp, n > 0 && (size_t)n < sizeof tmp ? (size_t)n : 0U);
 }
 
-dt_date_t __prep_strfd(strpd_card_t *c, dt_date_t d)
+dt_date_t kalvo::prep_strfd(strpd_card_t *c, dt_date_t d)
 {
 	return kalvo::prep_strfd_fixed(c, dt_dfixup(d));
 }
@@ -895,7 +895,7 @@ size_t __strfd_card(char *buf, size_t bsz, dt_spec_t s, strpd_card_t *c, dt_date
 			return put_num(buf, bsz, v, 1, pad);
 		} else {
 			const char two[2] = {pad == DT_SPEC_PAD_SPACE ? ' ' : '0', (char)('0' + v)};
-			return __put_str(buf, bsz, two, 2);
+			return put_str(buf, bsz, two, 2);
 		}
 	case DT_SPEC_MDAY:
 		return put_num(buf, bsz, dt_spec_bizda(s) ? strfd_bday(s, c, d) : c->d, 2, pad);
@@ -911,7 +911,7 @@ size_t __strfd_card(char *buf, size_t bsz, dt_spec_t s, strpd_card_t *c, dt_date
 		if (month_ok(c->m)) {
 			q[1] = (char)('0' + (c->m - 1) / 3 + 1);
 		}
-		return __put_str(buf, bsz, q, 2);
+		return put_str(buf, bsz, q, 2);
 	}
 	case DT_SPEC_WDAY_NAME:
 		return put_name(buf, bsz, dt_spec_abbr(s), (int32_t)dt_get_wday(d), kvf_abbr_wday,
@@ -948,7 +948,7 @@ size_t __strfd_rom(char *buf, size_t bsz, dt_spec_t s, strpd_card_t *c, dt_date_
 	return v > 0 ? ui32tostrrom(buf, bsz, (uint32_t)v) : 0;
 }
 
-size_t __strfd_suffix(char *buf, size_t bsz, size_t len, dt_spec_t s, const strpd_card_t *card)
+size_t kalvo::strfd_suffix(char *buf, size_t bsz, size_t len, dt_spec_t s, const strpd_card_t *card)
 {
 	if (len == 0) {
 		return 0;
@@ -967,22 +967,22 @@ size_t textio::strf_token(char *b, size_t room, bool *full, dt_spec_t s, strpd_c
 			  dt_date_t d, strf_field_t field, void *ctx)
 {
 	if (dt_spec_rom(s)) {
-		return __put_field(b, room, false, full, [&](char *fb, size_t n) {
+		return put_field(b, room, false, full, [&](char *fb, size_t n) {
 			return __strfd_rom(fb, n, s, card, d);
 		});
 	}
 	/* a number followed by an ordinal suffix is not padded */
 	const dt_spec_t fs = dt_spec_ord(s) ? dt_spec_set_pad(s, DT_SPEC_PAD_NONE) : s;
-	return __put_field(b, room, dt_spec_kind(s) == DT_SPEC_STD, full, [&](char *fb, size_t n) {
+	return put_field(b, room, dt_spec_kind(s) == DT_SPEC_STD, full, [&](char *fb, size_t n) {
 		const size_t len = field(fb, n, fs, ctx);
-		return len + __strfd_suffix(fb + len, n - len, len, s, card);
+		return len + kalvo::strfd_suffix(fb + len, n - len, len, s, card);
 	});
 }
 
-size_t __strf_walk(char *buf, size_t bsz, const char *fmt, strpd_card_t *card, dt_date_t d,
+size_t kalvo::strf_walk(char *buf, size_t bsz, const char *fmt, strpd_card_t *card, dt_date_t d,
 		   strf_field_t field, void *ctx)
 {
-	return __tok_print(buf, bsz, 0, fmt, [&](dt_spec_t s, char *b, size_t room, bool *full) {
+	return tok_print(buf, bsz, 0, fmt, [&](dt_spec_t s, char *b, size_t room, bool *full) {
 		return textio::strf_token(b, room, full, s, card, d, field, ctx);
 	});
 }
@@ -1026,15 +1026,15 @@ size_t strfd_steps(char *buf, size_t bsz, const char *fmt, dt_date_t d, bool pro
 	if (fmt != nullptr && *fmt != '%') {
 		const int enc = __trans_dfmt_special(fmt);
 		if (enc != 0) {
-			d = __strfd_conv(enc, d);
+			d = kalvo::strfd_conv(enc, d);
 			fmt = nullptr;
 		}
 	}
 	if (fmt == nullptr) {
 		const dt_dtyp_t typ = dt_date_typ(d);
 		if (typ >= DT_JDN && typ <= DT_MDN) {
-			const size_t n = __strf_daynum(buf, bsz, d, 0U);
-			__put_end(buf, bsz, n);
+			const size_t n = kalvo::strf_daynum(buf, bsz, d, 0U);
+			put_end(buf, bsz, n);
 			return n;
 		}
 		fmt = typ <= DT_BIZSI ? print_dflt[typ] : nullptr;
@@ -1045,14 +1045,14 @@ size_t strfd_steps(char *buf, size_t bsz, const char *fmt, dt_date_t d, bool pro
 	}
 	const fmtprog::program *p = programs ? fmtprog::program_of(fmt) : nullptr;
 	if (p != nullptr && dt_date_typ(d) == DT_YMD && dt_ymd_y(dt_date_payload(d)) != 0U) {
-		/* what __prep_strfd makes of a ymd date with a year */
+		/* what prep_strfd makes of a ymd date with a year */
 		const dt_ymd_t x0 = dt_date_payload(d);
 		const dt_ymd_t x = dt_ymd_d(x0) > 28U ? __ymd_fixup(x0) : x0;
 		card.y = (int32_t)dt_ymd_y(x);
 		card.m = (int32_t)dt_ymd_m(x);
 		card.d = (int32_t)dt_ymd_d(x);
 		d = dt_make_date(DT_YMD, x);
-	} else if ((d = __prep_strfd(&card, d)) == 0U) {
+	} else if ((d = kalvo::prep_strfd(&card, d)) == 0U) {
 		buf[0] = '\0';
 		return 0;
 	}
@@ -1063,7 +1063,7 @@ size_t strfd_steps(char *buf, size_t bsz, const char *fmt, dt_date_t d, bool pro
 	}
 	strfd_ctx ctx = {&card, d};
 	if (p == nullptr) {
-		return __strf_walk(buf, bsz, fmt, &card, d, strfd_field, &ctx);
+		return kalvo::strf_walk(buf, bsz, fmt, &card, d, strfd_field, &ctx);
 	}
 	return fmtprog::run_print(p, buf, bsz, [&](const fmtprog::op *o, char *b, size_t room, bool *full) {
 		const size_t n = o->kind <= fmtprog::OP_FIELD ? kGeneral : strfd_fast(o, b, room, &card, d);

@@ -21,11 +21,15 @@ DT_BEGIN_DECLS
  * second once its time is past 23:59:60.  Other kinds give 0. */
 size_t leaps_before(dt_dt_t dt);
 
+DT_END_DECLS
+
+namespace kalvo {
+
 /* Unix seconds of a leap-counting second count (DT_SEXY_LEAPS).  *LEAP is
  * set to 1 when the count is an inserted second itself (the result is then
  * the count of 23:59:59 before it), else 0. */
-int64_t __unleap(int64_t s, int *leap);
+int64_t unleap(int64_t s, int *leap);
 
-DT_END_DECLS
+}  // namespace kalvo
 
 #endif

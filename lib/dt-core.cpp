@@ -162,7 +162,7 @@ bool unix_secs(dt_dt_t dt, int64_t *s)
 		return true;
 	case DT_SEXY_LEAPS: {
 		int leap;
-		*s = __unleap(dt_dt_sexy(dt), &leap);
+		*s = kalvo::unleap(dt_dt_sexy(dt), &leap);
 		return true;
 	}
 	case DT_UNK:
@@ -269,7 +269,7 @@ dt_dt_t leap_step(dt_dt_t start, dt_dt_t prov)
 		return prov;
 	}
 	int leap;
-	int64_t u = __unleap(r0 + (s1 - s0), &leap);
+	int64_t u = kalvo::unleap(r0 + (s1 - s0), &leap);
 	dt_dt_t res = add_clock(prov, u - s1, 0U);
 	if (leap && !is_zero(res)) {
 		res.t = (res.t & ~((dt_time_t)0xFF << DT_TIME_SEC_SHIFT)) |
@@ -312,6 +312,24 @@ int date_cmp(dt_dt_t a, dt_dt_t b)
 
 }  // namespace
 
+int64_t kalvo::unleap(int64_t s, int *leap)
+{
+	*leap = 0;
+	// rows from the last real one down: from the second after its leap
+	// second on, its correction is in force
+	for (size_t k = nleaps - 2U; k >= 1U; k--) {
+		int64_t after = (int64_t)leaps_s[k] + 1;
+		if (s >= after + leaps_corr[k]) {
+			return s - leaps_corr[k];
+		}
+		if (leaps_corr[k] > leaps_corr[k - 1U] && s == after + leaps_corr[k - 1U]) {
+			*leap = 1;
+			return after - 1;
+		}
+	}
+	return s - leaps_corr[0];
+}
+
 extern "C" {
 
 size_t leaps_before(dt_dt_t dt)
@@ -335,7 +353,7 @@ size_t leaps_before(dt_dt_t dt)
 		return leaps_before_si32(leaps_s, nleaps_s, clamp32(dt_dt_sexy(dt)));
 	case DT_SEXY_LEAPS: {
 		int leap;
-		return leaps_before_si32(leaps_s, nleaps_s, clamp32(__unleap(dt_dt_sexy(dt), &leap)));
+		return leaps_before_si32(leaps_s, nleaps_s, clamp32(kalvo::unleap(dt_dt_sexy(dt), &leap)));
 	}
 	default:
 		return 0U;
@@ -359,24 +377,6 @@ size_t leaps_before(dt_dt_t dt)
 		i += hms > leaps_hms[i + 1U];
 	}
 	return i;
-}
-
-int64_t __unleap(int64_t s, int *leap)
-{
-	*leap = 0;
-	// rows from the last real one down: from the second after its leap
-	// second on, its correction is in force
-	for (size_t k = nleaps - 2U; k >= 1U; k--) {
-		int64_t after = (int64_t)leaps_s[k] + 1;
-		if (s >= after + leaps_corr[k]) {
-			return s - leaps_corr[k];
-		}
-		if (leaps_corr[k] > leaps_corr[k - 1U] && s == after + leaps_corr[k - 1U]) {
-			*leap = 1;
-			return after - 1;
-		}
-	}
-	return s - leaps_corr[0];
 }
 
 dt_dt_t dt_datetime(dt_dttyp_t kind)
@@ -431,7 +431,7 @@ dt_dt_t dt_dtconv(dt_dttyp_t kind, dt_dt_t dt)
 			return dt;
 		}
 		int leap = 0;
-		int64_t s = from == DT_SEXY ? dt_dt_sexy(dt) : __unleap(dt_dt_sexy(dt), &leap);
+		int64_t s = from == DT_SEXY ? dt_dt_sexy(dt) : kalvo::unleap(dt_dt_sexy(dt), &leap);
 		if (kind == DT_SEXY || kind == DT_SEXY_LEAPS) {
 			int64_t x = kind == DT_SEXY ? s : s + leap + corr_at_unix(s);
 			dt_dt_t r = dt_make_sexy(kind, x);

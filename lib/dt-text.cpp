@@ -42,10 +42,10 @@ inline int32_t read_2(const char **p)
 {
 	const char *s = *p;
 
-	if (!__is_digit(s[0])) {
+	if (!digit_p(s[0])) {
 		return -1;
 	}
-	if (!__is_digit(s[1])) {
+	if (!digit_p(s[1])) {
 		*p = s + 1;
 		return s[0] - '0';
 	}
@@ -63,15 +63,15 @@ int read_std_time(const char *p, const char **ep, dt_time_t *t)
 	if ((h = read_2(&p)) < 0 || h > 24 || *p++ != ':' || (m = read_2(&p)) < 0 || m > 59) {
 		return -1;
 	}
-	if (*p == ':' && __is_digit(p[1])) {
+	if (*p == ':' && digit_p(p[1])) {
 		const char *q = p + 1;
 		const int32_t v = read_2(&q);
 		if (v <= 60) {
 			s = v;
 			p = q;
-			if (*p == '.' && __is_digit(p[1])) {
+			if (*p == '.' && digit_p(p[1])) {
 				const char *f = ++p;
-				for (; p - f < 9 && __is_digit(*p); p++) {
+				for (; p - f < 9 && digit_p(*p); p++) {
 					frac |= *p != '0';
 				}
 			}
@@ -111,7 +111,7 @@ double day_fraction(const char *p, char **ep)
 	char buf[42];
 	size_t n = 0;
 	const char *q = p;
-	for (buf[n++] = *q++; __is_digit(*q); q++) {
+	for (buf[n++] = *q++; digit_p(*q); q++) {
 		if (n < sizeof buf - 1) {
 			buf[n++] = *q;
 		}
@@ -145,7 +145,7 @@ dt_dt_t strp_daynum(const char *str, int enc, const char **ep)
 		}
 		res.d = dt_make_date((dt_dtyp_t)enc, (uint32_t)n);
 		e = const_cast<char *>(p);
-		if (*p == '.' && __is_digit(p[1])) {
+		if (*p == '.' && digit_p(p[1])) {
 			double f = day_fraction(p, &e) * 24;
 			const double h = floor(f);
 			f = (f - h) * 60;
@@ -303,7 +303,7 @@ dt_dt_t conv_dt(int enc, dt_dt_t dt)
 			return dt_dt_t{};
 		}
 	}
-	const dt_date_t d = __strfd_conv(enc, dt.d & ~dt_flag_bits);
+	const dt_date_t d = kalvo::strfd_conv(enc, dt.d & ~dt_flag_bits);
 	if (dt_date_payload(d) == 0U) {
 		/* no such date in that encoding: nothing to print */
 		return dt_dt_t{};
@@ -367,7 +367,7 @@ size_t strfdt_ymd(char *buf, size_t bsz, const char *fmt, dt_dt_t dt)
 		const int64_t days = cal::days_from_civil((int)dt_ymd_y(y), dt_ymd_m(y), (int)dt_ymd_d(y));
 		const int64_t secs = (days - DT_DAISY_UNIX) * DT_DAY_SECS +
 				     (clock ? (int64_t)(h * 3600U + mi * 60U + s) : 0);
-		const size_t n = __strf_int(buf, bsz, secs);
+		const size_t n = kalvo::strf_int(buf, bsz, secs);
 		buf[n] = '\0';
 		return n;
 	}
@@ -378,7 +378,7 @@ size_t strfdt_ymd(char *buf, size_t bsz, const char *fmt, dt_dt_t dt)
 
 int __trans_dtfmt(const char **fmt)
 {
-	return __trans_fmt(fmt, dt_dflt);
+	return kalvo::trans_fmt(fmt, dt_dflt);
 }
 
 int32_t try_zone(const char *str, const char **ep)
@@ -394,16 +394,16 @@ int32_t try_zone(const char *str, const char **ep)
 	if (*p != '+' && *p != '-') {
 		return 0;
 	}
-	const int32_t h = __strtoi_lim(p + 1, &q, 0, 14);
+	const int32_t h = strtoi_lim_inline(p + 1, &q, 0, 14);
 	if (h < 0 || q - p < 3) {
 		return 0;
 	}
 	off = h * 3600;
 	p = q;
 	q = p + (*p == ':');
-	if (__is_digit(*q)) {
+	if (digit_p(*q)) {
 		const char *r;
-		const int32_t m = __strtoi_lim(q, &r, 0, 59);
+		const int32_t m = strtoi_lim_inline(q, &r, 0, 59);
 		if (m < 0 || r - q != 2) {
 			/* a broken minute field makes no suffix at all */
 			return 0;
@@ -411,7 +411,7 @@ int32_t try_zone(const char *str, const char **ep)
 		off += m * 60;
 		p = r;
 		q = p + (*p == ':');
-		const int32_t s = __is_digit(*q) ? __strtoi_lim(q, &r, 0, 59) : -1;
+		const int32_t s = digit_p(*q) ? strtoi_lim_inline(q, &r, 0, 59) : -1;
 		if (s >= 0 && r - q == 2) {
 			off += s;
 			p = r;
@@ -500,7 +500,7 @@ int __strpdt_card(strpdt_card_t *card, const char *sp, dt_spec_t s, const char *
 	}
 }
 
-int __strpdt_fmt(strpdt_card_t *card, const char **sp, const char *fmt, int program)
+int kalvo::strpdt_fmt(strpdt_card_t *card, const char **sp, const char *fmt, int program)
 {
 	const fmtprog::program *p = program ? fmtprog::program_of(fmt) : nullptr;
 	fmtprog::fields f;
@@ -519,7 +519,7 @@ int __strpdt_fmt(strpdt_card_t *card, const char **sp, const char *fmt, int prog
 		return 0;
 	}
 	*card = strpdt_card_t{};
-	return __strpd_walk(card, sp, &fmt, strpdt_field) == 0 && *fmt == '\0' ? 0 : -1;
+	return kalvo::strpd_walk(card, sp, &fmt, strpdt_field) == 0 && *fmt == '\0' ? 0 : -1;
 }
 
 dt_dt_t dt_strpdt(const char *str, const char *fmt, const char **ep)
@@ -538,7 +538,7 @@ dt_dt_t dt_strpdt(const char *str, const char *fmt, const char **ep)
 			res = strp_daynum(str, enc, &sp);
 		} else {
 			strpdt_card_t card{};
-			if (__strpdt_fmt(&card, &sp, fmt, 1) == 0) {
+			if (kalvo::strpdt_fmt(&card, &sp, fmt, 1) == 0) {
 				res = strpdt_build(&card);
 			}
 		}
@@ -570,7 +570,7 @@ size_t __strfdt_card(char *buf, size_t bsz, dt_spec_t s, strpdt_card_t *card, dt
 	case DT_SPEC_AMPM:
 		return __strft_card(buf, bsz, s, &card->t);
 	case DT_SPEC_EPOCH:
-		return __strf_int(buf, bsz, card->sexy);
+		return kalvo::strf_int(buf, bsz, card->sexy);
 	case DT_SPEC_EPOCH_NS:
 		return put_epoch_ns(buf, bsz, card->sexy, (uint32_t)card->t.ns);
 	case DT_SPEC_ZONE: {
@@ -590,7 +590,7 @@ size_t __strfdt_card(char *buf, size_t bsz, dt_spec_t s, strpdt_card_t *card, dt
 	}
 }
 
-size_t __strfdt_ymd_std(char *buf, size_t bsz, const char *fmt, dt_dt_t dt)
+size_t kalvo::strfdt_ymd_std(char *buf, size_t bsz, const char *fmt, dt_dt_t dt)
 {
 	static constexpr char pairs[] =
 		"00010203040506070809101112131415161718192021222324252627282930313233343536373839"
@@ -691,7 +691,7 @@ size_t strfdt_steps(char *buf, size_t bsz, const char *fmt, dt_dt_t dt, bool pro
 	if (buf == nullptr || bsz == 0) {
 		return 0;
 	}
-	if (const size_t n = __strfdt_ymd_std(buf, bsz, fmt, dt)) {
+	if (const size_t n = kalvo::strfdt_ymd_std(buf, bsz, fmt, dt)) {
 		return n;
 	}
 	if (fmt != nullptr && *fmt != '%') {
@@ -706,7 +706,7 @@ size_t strfdt_steps(char *buf, size_t bsz, const char *fmt, dt_dt_t dt, bool pro
 	dt_dttyp_t typ = dt_dt_typ(dt);
 	if (fmt == nullptr) {
 		if (typ >= DT_JDN && typ <= DT_MDN) {
-			const size_t n = __strf_daynum(buf, bsz, dt.d, dt.t);
+			const size_t n = kalvo::strf_daynum(buf, bsz, dt.d, dt.t);
 			if (n < bsz) {
 				buf[n] = '\0';
 			}
@@ -780,7 +780,7 @@ size_t strfdt_steps(char *buf, size_t bsz, const char *fmt, dt_dt_t dt, bool pro
 	}
 	strfdt_ctx ctx = {&card, d, dt.t};
 	if (p == nullptr) {
-		return __strf_walk(buf, bsz, fmt, &card.d, d, strfdt_field, &ctx);
+		return kalvo::strf_walk(buf, bsz, fmt, &card.d, d, strfdt_field, &ctx);
 	}
 	return fmtprog::run_print(p, buf, bsz, [&](const fmtprog::op *o, char *b, size_t room, bool *full) {
 		size_t n = kGeneral;
@@ -796,7 +796,7 @@ size_t strfdt_steps(char *buf, size_t bsz, const char *fmt, dt_dt_t dt, bool pro
 			break;
 		case fmtprog::OP_EPOCH:
 			/* the longest count, "-9223372036854775808", fits */
-			n = room >= 20 ? __strf_int(b, room, card.sexy) : kGeneral;
+			n = room >= 20 ? kalvo::strf_int(b, room, card.sexy) : kGeneral;
 			break;
 		default:
 			n = d != 0U ? strfd_fast(o, b, room, &card.d, d) : kGeneral;
@@ -811,7 +811,7 @@ size_t strfdt_steps(char *buf, size_t bsz, const char *fmt, dt_dt_t dt, bool pro
 size_t dt_strfdt(char *buf, size_t bsz, const char *fmt, dt_dt_t dt)
 {
 	/* the standard shapes first, without the general printer's set-up */
-	if (const size_t n = __strfdt_ymd_std(buf, bsz, fmt, dt)) {
+	if (const size_t n = kalvo::strfdt_ymd_std(buf, bsz, fmt, dt)) {
 		return n;
 	}
 	return textio::strfdt(buf, bsz, fmt, dt, true);

@@ -53,13 +53,13 @@ const char *unit_suffix(dt_durtyp_t unit)
 // Text of a unit duration in the reader's own syntax ("3d", "-2mo", "1rs").
 size_t put_unit_dur(char *buf, size_t bsz, int64_t n, dt_durtyp_t unit, bool real)
 {
-	size_t i = __strf_int(buf, bsz, n);
+	size_t i = kalvo::strf_int(buf, bsz, n);
 
 	if (real) {
-		i += __put_str(buf + i, bsz - i, "r", 1);
+		i += put_str(buf + i, bsz - i, "r", 1);
 	}
 	const char *u = unit_suffix(unit);
-	return i + __put_str(buf + i, bsz - i, u, strlen(u));
+	return i + put_str(buf + i, bsz - i, u, strlen(u));
 }
 
 // Fill CARD from a date duration; returns the encoding of a date-shaped
@@ -207,7 +207,7 @@ size_t put_dur_sign(char *buf, size_t bsz, uint64_t d)
 	const unsigned u = (unsigned)(d & 0xFU);
 
 	if (u >= DT_DUR_YMD && u <= DT_DUR_YD && (d & DT_DUR_NEG_BIT)) {
-		return __put_str(buf, bsz, "-", 1);
+		return put_str(buf, bsz, "-", 1);
 	}
 	return 0;
 }
@@ -216,11 +216,11 @@ size_t put_dur_sign(char *buf, size_t bsz, uint64_t d)
 template <typename F>
 size_t strf_dur_walk(char *buf, size_t bsz, size_t i, const char *fmt, dur_card_t *card, F field)
 {
-	return __tok_print(buf, bsz, i, fmt, [&](dt_spec_t s, char *b, size_t room, bool *full) {
+	return tok_print(buf, bsz, i, fmt, [&](dt_spec_t s, char *b, size_t room, bool *full) {
 		if (dt_spec_rom(s)) {
 			return (size_t)0;
 		}
-		return __put_field(b, room, false, full, [&](char *fb, size_t n) {
+		return put_field(b, room, false, full, [&](char *fb, size_t n) {
 			size_t len = field(fb, n, s);
 			if (len > 0 && dt_spec_bizda(s) && len < n) {
 				fb[len++] = (card->flags & STRPD_BIZDA_END) ? 'B' : 'b';
@@ -234,12 +234,12 @@ size_t strf_dur_walk(char *buf, size_t bsz, size_t i, const char *fmt, dur_card_
 
 int __trans_ddurfmt(const char **fmt)
 {
-	return __trans_fmt(fmt, ddur_dflt);
+	return kalvo::trans_fmt(fmt, ddur_dflt);
 }
 
 int __trans_dtdurfmt(const char **fmt)
 {
-	return __trans_fmt(fmt, dtdur_dflts);
+	return kalvo::trans_fmt(fmt, dtdur_dflts);
 }
 
 size_t __strfd_dur(char *buf, size_t bsz, dt_spec_t s, dur_card_t *c)
@@ -247,23 +247,23 @@ size_t __strfd_dur(char *buf, size_t bsz, dt_spec_t s, dur_card_t *c)
 	switch (dt_spec_kind(s)) {
 	case DT_SPEC_STD:
 	case DT_SPEC_MDAY:
-		return __strf_int(buf, bsz, c->d);
+		return kalvo::strf_int(buf, bsz, c->d);
 	case DT_SPEC_YEAR:
 		if (c->y == 0) {
 			c->y = cal::floor_div(c->m, 12);
 			c->m -= 12 * c->y;
 		}
-		return __strf_int(buf, bsz, c->y);
+		return kalvo::strf_int(buf, bsz, c->y);
 	case DT_SPEC_MON:
-		return __strf_int(buf, bsz, c->m);
+		return kalvo::strf_int(buf, bsz, c->m);
 	case DT_SPEC_WDAY:
 		if (c->w == 0) {
 			c->w = cal::floor_div(c->d, 7);
 			c->d -= 7 * c->w;
 		}
-		return __strf_int(buf, bsz, c->w);
+		return kalvo::strf_int(buf, bsz, c->w);
 	case DT_SPEC_CNT_WDAY:
-		return __strf_int(buf, bsz, c->c);
+		return kalvo::strf_int(buf, bsz, c->c);
 	default:
 		return 0;
 	}
@@ -303,35 +303,35 @@ size_t __strfdt_dur(char *buf, size_t bsz, dt_spec_t s, dur_card_t *c, dt_dtdur_
 
 	switch (dt_spec_kind(s)) {
 	case DT_SPEC_HOUR:
-		return unit <= DT_DUR_YD ? __strf_int(buf, bsz, clk / 3600) : 0;
+		return unit <= DT_DUR_YD ? kalvo::strf_int(buf, bsz, clk / 3600) : 0;
 	case DT_SPEC_MIN:
-		return unit <= DT_DUR_YD ? __strf_int(buf, bsz, clk / 60 % 60) : 0;
+		return unit <= DT_DUR_YD ? kalvo::strf_int(buf, bsz, clk / 60 % 60) : 0;
 	case DT_SPEC_SEC:
 	case DT_SPEC_HMS:
 		if (unit <= DT_DUR_YD) {
 			/* the clock part of a date-shaped difference */
-			return dt_spec_kind(s) == DT_SPEC_SEC ? __strf_int(buf, bsz, clk % 60) : 0;
+			return dt_spec_kind(s) == DT_SPEC_SEC ? kalvo::strf_int(buf, bsz, clk % 60) : 0;
 		}
 		if (!dur_secs(dur, &secs)) {
 			return 0;
 		}
-		i = __strf_int(buf, bsz, secs);
-		return i + __put_str(buf + i, bsz - i, real ? "rs" : "s", real ? 2 : 1);
+		i = kalvo::strf_int(buf, bsz, secs);
+		return i + put_str(buf + i, bsz - i, real ? "rs" : "s", real ? 2 : 1);
 	case DT_SPEC_NSEC:
 		if (unit != DT_DUR_NANOS && unit != DT_DUR_SECONDS) {
 			return 0;
 		}
-		i = __strf_int(buf, bsz, dt_dtdur_count(dur));
+		i = kalvo::strf_int(buf, bsz, dt_dtdur_count(dur));
 		if (unit == DT_DUR_SECONDS && dt_dtdur_count(dur) != 0) {
 			/* whole seconds in nanoseconds, exact beyond 64 bits */
-			i += __put_str(buf + i, bsz - i, "000000000", 9);
+			i += put_str(buf + i, bsz - i, "000000000", 9);
 		}
-		return i + __put_str(buf + i, bsz - i, real ? "rns" : "ns", real ? 3 : 2);
+		return i + put_str(buf + i, bsz - i, real ? "rns" : "ns", real ? 3 : 2);
 	case DT_SPEC_EPOCH:
 		if (unit == DT_DUR_NONE) {
-			return __strf_int(buf, bsz, clk);
+			return kalvo::strf_int(buf, bsz, clk);
 		}
-		return dur_secs(dur, &secs) ? __strf_int(buf, bsz, secs) : 0;
+		return dur_secs(dur, &secs) ? kalvo::strf_int(buf, bsz, secs) : 0;
 	default:
 		return __strfd_dur(buf, bsz, s, c);
 	}
@@ -365,7 +365,7 @@ size_t dt_strfddur(char *buf, size_t bsz, const char *fmt, dt_ddur_t dur)
 			/* unit durations print as they are read */
 			const size_t n = unit >= DT_DUR_DAYS && unit <= DT_DUR_YEARS
 				? put_unit_dur(buf, bsz, dt_ddur_amount(dur), unit, false) : 0;
-			__put_end(buf, bsz, n);
+			put_end(buf, bsz, n);
 			return n;
 		}
 		fmt = ddur_dflt[enc];
@@ -394,12 +394,12 @@ size_t dt_strfdtdur(char *buf, size_t bsz, const char *fmt, dt_dtdur_t dur)
 		if (enc == 0 && unit != DT_DUR_NONE) {
 			const size_t n = put_unit_dur(buf, bsz, dt_dtdur_count(dur), unit,
 						      dt_dtdur_real(dur));
-			__put_end(buf, bsz, n);
+			put_end(buf, bsz, n);
 			return n;
 		}
 		fmt = enc != 0 ? dflt[enc] : sexydur_dflt;
 	} else {
-		__trans_fmt(&fmt, dflt);
+		kalvo::trans_fmt(&fmt, dflt);
 	}
 	const size_t i = put_dur_sign(buf, bsz, dur.d);
 	return strf_dur_walk(buf, bsz, i, fmt, &card, [&card, dur](char *b, size_t n, dt_spec_t s) {

@@ -238,7 +238,7 @@ inline int run_read(const program *p, const char **sp, F field)
 	return 0;
 }
 
-/* Print P into BUF of BSZ bytes as __tok_print prints its format: literal
+/* Print P into BUF of BSZ bytes as tok_print prints its format: literal
  * bytes as themselves, every other operation O by FIELD(O, B, ROOM,
  * FULL), which prints into B of ROOM bytes, returns the characters written
  * and sets *FULL when a field did not fit.  Stops when BUF is full,

@@ -362,7 +362,7 @@ void translate(const char *fmt, program *p)
 	p->nnames = 0;
 	for (const char *f = fmt, *next; *f != '\0'; f = next) {
 		const dt_spec_t s = __tok_spec(f, &next);
-		const char lit = __tok_char(f, s);
+		const char lit = tok_char(f, s);
 		op &o = p->ops[p->n++];
 
 		o = lit != '\0' ? op{0, OP_LIT, lit} : op{s, kind_of(s), '\0'};

@@ -8,20 +8,14 @@
 
 DT_BEGIN_DECLS
 
-/* Print V in at least WIDTH positions into BUF of BSZ bytes, no terminator.
- * Leading positions take the padding of a dt_spec_t pad value: zeros for
- * 0 and 1, spaces for 2, nothing for 3.  Output is cut to BSZ; returns the
- * number of characters written. */
-size_t __ui32tostr(char *buf, size_t bsz, uint32_t v, unsigned width, unsigned pad);
-
 /* Whether C is a decimal digit 0-9 (whatever the locale). */
-static inline int __is_digit(char c)
+static inline int digit_p(char c)
 {
 	return c >= '0' && c <= '9';
 }
 
 /* Consume WANT at *SP: 0 and *SP moved past it, or -1 and *SP unchanged. */
-static inline int __take_char(const char **sp, char want)
+static inline int take_char(const char **sp, char want)
 {
 	if (**sp != want) {
 		return -1;
@@ -32,7 +26,7 @@ static inline int __take_char(const char **sp, char want)
 
 /* Decimal positions of a field bounded by HI: the digits of max(HI, 10).
  * Comparisons rather than a loop, so that a constant HI folds away. */
-static inline unsigned __lim_positions(int32_t hi)
+static inline unsigned lim_positions(int32_t hi)
 {
 	return 2U + (hi >= 100) + (hi >= 1000) + (hi >= 10000) + (hi >= 100000) +
 		(hi >= 1000000) + (hi >= 10000000) + (hi >= 100000000) + (hi >= 1000000000);
@@ -40,13 +34,13 @@ static inline unsigned __lim_positions(int32_t hi)
 
 /* Read at most NPOS digits at SP as strtoi_lim does; STR is where the field
  * (with any padding) started and where *EP goes when no digit is there. */
-static inline int32_t __lim_digits(const char *str, const char *sp, const char **ep,
+static inline int32_t lim_digits(const char *str, const char *sp, const char **ep,
 				   int32_t lo, int32_t hi, unsigned npos)
 {
 	int64_t v = 0;
 	const char *p = sp;
 
-	for (; npos > 0 && __is_digit(*p); npos--) {
+	for (; npos > 0 && digit_p(*p); npos--) {
 		v = v * 10 + (*p++ - '0');
 		if (v > hi) {
 			break;
@@ -62,32 +56,32 @@ static inline int32_t __lim_digits(const char *str, const char *sp, const char *
 }
 
 /* strtoi_lim, inline for the readers, where the bounds are constants. */
-static inline int32_t __strtoi_lim(const char *str, const char **ep, int32_t lo, int32_t hi)
+static inline int32_t strtoi_lim_inline(const char *str, const char **ep, int32_t lo, int32_t hi)
 {
-	return __lim_digits(str, str, ep, lo, hi, __lim_positions(hi));
+	return lim_digits(str, str, ep, lo, hi, lim_positions(hi));
 }
 
 /* padstrtoi_lim, inline for the readers. */
-static inline int32_t __padstrtoi_lim(const char *str, const char **ep, int32_t lo, int32_t hi)
+static inline int32_t padstrtoi_lim_inline(const char *str, const char **ep, int32_t lo, int32_t hi)
 {
-	unsigned npos = __lim_positions(hi);
+	unsigned npos = lim_positions(hi);
 	const char *sp = str;
 
 	for (; npos > 0 && *sp == ' '; npos--) {
 		sp++;
 	}
-	if (npos == 0 || !__is_digit(*sp)) {
+	if (npos == 0 || !digit_p(*sp)) {
 		if (ep != NULL) {
 			*ep = sp;
 		}
 		return -1;
 	}
-	return __lim_digits(str, sp, ep, lo, hi, npos);
+	return lim_digits(str, sp, ep, lo, hi, npos);
 }
 
 /* Copy N characters of S into BUF, cut to BSZ; returns the characters
  * copied. */
-static inline size_t __put_str(char *buf, size_t bsz, const char *s, size_t n)
+static inline size_t put_str(char *buf, size_t bsz, const char *s, size_t n)
 {
 	n = n < bsz ? n : bsz;
 	memcpy(buf, s, n);
@@ -96,7 +90,7 @@ static inline size_t __put_str(char *buf, size_t bsz, const char *s, size_t n)
 
 /* NUL-terminate text of N characters in BUF of BSZ bytes when room is
  * left. */
-static inline void __put_end(char *buf, size_t bsz, size_t n)
+static inline void put_end(char *buf, size_t bsz, size_t n)
 {
 	if (n < bsz) {
 		buf[n] = '\0';
@@ -105,12 +99,22 @@ static inline void __put_end(char *buf, size_t bsz, size_t n)
 
 DT_END_DECLS
 
+namespace kalvo {
+
+/* Print V in at least WIDTH positions into BUF of BSZ bytes, no terminator.
+ * Leading positions take the padding of a dt_spec_t pad value: zeros for
+ * 0 and 1, spaces for 2, nothing for 3.  Output is cut to BSZ; returns the
+ * number of characters written. */
+size_t ui32tostr(char *buf, size_t bsz, uint32_t v, unsigned width, unsigned pad);
+
+}  // namespace kalvo
+
 #ifdef __cplusplus
 /* Print one field through PRINT, straight into BUF when the room is ample,
  * else through scratch space, so that a field that does not fit is cut at
  * the buffer's end (or left out whole when WHOLE) and sets *FULL. */
 template <typename F>
-inline size_t __put_field(char *buf, size_t room, bool whole, bool *full, F print)
+inline size_t put_field(char *buf, size_t room, bool whole, bool *full, F print)
 {
 	/* no field but a long locale name is longer; those are cut anyway */
 	char tmp[32];

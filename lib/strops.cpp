@@ -28,7 +28,7 @@ S strtoi_signed(const char *str, const char **ep, S mark)
 	S res = (S)((U)1 << (sizeof(U) * 8 - 1));
 	const char *digits = p;
 
-	for (; __is_digit(*p) && res < mark; p++) {
+	for (; digit_p(*p) && res < mark; p++) {
 		res = (S)((U)res * 10U + (U)(*p - '0'));
 	}
 	if (p == digits) {
@@ -106,12 +106,12 @@ inline bool xset_has(char c)
 
 int32_t strtoi_lim(const char *str, const char **ep, int32_t lo, int32_t hi)
 {
-	return __strtoi_lim(str, ep, lo, hi);
+	return strtoi_lim_inline(str, ep, lo, hi);
 }
 
 int32_t padstrtoi_lim(const char *str, const char **ep, int32_t lo, int32_t hi)
 {
-	return __padstrtoi_lim(str, ep, lo, hi);
+	return padstrtoi_lim_inline(str, ep, lo, hi);
 }
 
 int32_t strtoi32(const char *str, const char **ep)
@@ -204,7 +204,7 @@ size_t __ordtostr(char *pos, size_t room, size_t numlen)
 	return 2;
 }
 
-size_t __ui32tostr(char *buf, size_t bsz, uint32_t v, unsigned width, unsigned pad)
+size_t kalvo::ui32tostr(char *buf, size_t bsz, uint32_t v, unsigned width, unsigned pad)
 {
 	char tmp[16];
 	size_t n = sizeof(tmp);

@@ -30,12 +30,6 @@ enum {
  * field, or -1 with *EP = SP. */
 int __strpt_card(strpt_card_t *card, const char *sp, dt_spec_t s, const char **ep);
 
-/* Read the text at *SP with the format FMT (names already translated) into
- * CARD, which is zero: 0 with *SP where reading stopped, or -1.  PROGRAM
- * reads through the format's program (fmt-program) first, which reads the
- * same; 0 takes the general walk only. */
-int __strpt_fmt(strpt_card_t *card, const char **sp, const char *fmt, int program);
-
 /* Print the field of specifier S from CARD into BUF of BSZ bytes (no
  * terminator); returns the characters written. */
 size_t __strft_card(char *buf, size_t bsz, dt_spec_t s, const strpt_card_t *card);
@@ -45,6 +39,16 @@ size_t __strft_card(char *buf, size_t bsz, dt_spec_t s, const strpt_card_t *card
 dt_time_t __guess_ttyp(const strpt_card_t *card);
 
 DT_END_DECLS
+
+namespace kalvo {
+
+/* Read the text at *SP with the format FMT (names already translated) into
+ * CARD, which is zero: 0 with *SP where reading stopped, or -1.  PROGRAM
+ * reads through the format's program (fmt-program) first, which reads the
+ * same; 0 takes the general walk only. */
+int strpt_fmt(strpt_card_t *card, const char **sp, const char *fmt, int program);
+
+}  // namespace kalvo
 
 #ifdef __cplusplus
 #include "fmt-program-internal.h"

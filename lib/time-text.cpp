@@ -16,7 +16,7 @@ namespace {
 int read_field(strpt_card_t *c, int32_t *v, uint8_t flag, const char **sp,
 	       int32_t lo, int32_t hi)
 {
-	const int32_t x = __strtoi_lim(*sp, sp, lo, hi);
+	const int32_t x = strtoi_lim_inline(*sp, sp, lo, hi);
 
 	if (x < 0) {
 		return -1;
@@ -29,9 +29,9 @@ int read_field(strpt_card_t *c, int32_t *v, uint8_t flag, const char **sp,
 int read_hms(strpt_card_t *c, const char **sp)
 {
 	if (read_field(c, &c->h, STRPT_HOUR, sp, 0, 23) < 0 ||
-	    __take_char(sp, ':') < 0 ||
+	    take_char(sp, ':') < 0 ||
 	    read_field(c, &c->m, STRPT_MIN, sp, 0, 59) < 0 ||
-	    __take_char(sp, ':') < 0 ||
+	    take_char(sp, ':') < 0 ||
 	    read_field(c, &c->s, STRPT_SEC, sp, 0, 60) < 0) {
 		return -1;
 	}
@@ -42,7 +42,7 @@ int read_hms(strpt_card_t *c, const char **sp)
 int read_nsec(strpt_card_t *c, const char **sp)
 {
 	const char *start = *sp;
-	int32_t x = __strtoi_lim(start, sp, 0, 999999999);
+	int32_t x = strtoi_lim_inline(start, sp, 0, 999999999);
 
 	if (x < 0) {
 		return -1;
@@ -76,7 +76,7 @@ inline unsigned hour12(int32_t h)
 // Two-position clock numbers follow the token's padding.
 size_t put_2(char *buf, size_t bsz, int32_t v, dt_spec_t s)
 {
-	return __ui32tostr(buf, bsz, (uint32_t)v, 2, dt_spec_pad(s));
+	return kalvo::ui32tostr(buf, bsz, (uint32_t)v, 2, dt_spec_pad(s));
 }
 
 }  // namespace
@@ -138,20 +138,20 @@ size_t __strft_card(char *buf, size_t bsz, dt_spec_t s, const strpt_card_t *card
 		if (bsz < 8) {
 			return 0;
 		}
-		__ui32tostr(buf, 2, (uint32_t)card->h, 2, DT_SPEC_PAD_ZERO);
+		kalvo::ui32tostr(buf, 2, (uint32_t)card->h, 2, DT_SPEC_PAD_ZERO);
 		buf[2] = ':';
-		__ui32tostr(buf + 3, 2, (uint32_t)card->m, 2, DT_SPEC_PAD_ZERO);
+		kalvo::ui32tostr(buf + 3, 2, (uint32_t)card->m, 2, DT_SPEC_PAD_ZERO);
 		buf[5] = ':';
-		__ui32tostr(buf + 6, 2, (uint32_t)card->s, 2, DT_SPEC_PAD_ZERO);
+		kalvo::ui32tostr(buf + 6, 2, (uint32_t)card->s, 2, DT_SPEC_PAD_ZERO);
 		return 8;
 	case DT_SPEC_NSEC:
-		return __ui32tostr(buf, bsz, (uint32_t)card->ns, 9, DT_SPEC_PAD_ZERO);
+		return kalvo::ui32tostr(buf, bsz, (uint32_t)card->ns, 9, DT_SPEC_PAD_ZERO);
 	case DT_SPEC_AMPM: {
 		const bool pm = card->h >= 12;
 		if (dt_spec_cap(s)) {
-			return __put_str(buf, bsz, pm ? "PM" : "AM", 2);
+			return put_str(buf, bsz, pm ? "PM" : "AM", 2);
 		}
-		return __put_str(buf, bsz, pm ? "pm" : "am", 2);
+		return put_str(buf, bsz, pm ? "pm" : "am", 2);
 	}
 	default:
 		return 0;
@@ -173,7 +173,7 @@ dt_time_t __guess_ttyp(const strpt_card_t *card)
 			 (uint32_t)card->ns);
 }
 
-int __strpt_fmt(strpt_card_t *card, const char **sp, const char *fmt, int program)
+int kalvo::strpt_fmt(strpt_card_t *card, const char **sp, const char *fmt, int program)
 {
 	const fmtprog::program *p = program ? fmtprog::program_of(fmt) : nullptr;
 	fmtprog::fields f;
@@ -190,7 +190,7 @@ int __strpt_fmt(strpt_card_t *card, const char **sp, const char *fmt, int progra
 		return 0;
 	}
 	*card = strpt_card_t{};
-	return __tok_walk(sp, &fmt, [card](dt_spec_t s, const char **p) {
+	return tok_walk(sp, &fmt, [card](dt_spec_t s, const char **p) {
 		return __strpt_card(card, *p, s, p);
 	});
 }
@@ -202,7 +202,7 @@ dt_time_t dt_strpt(const char *str, const char *fmt, const char **ep)
 	dt_time_t res = 0;
 
 	__trans_tfmt(&fmt);
-	if (__strpt_fmt(&card, &sp, fmt, 1) == 0) {
+	if (kalvo::strpt_fmt(&card, &sp, fmt, 1) == 0) {
 		res = __guess_ttyp(&card);
 	}
 	if (ep != nullptr) {
@@ -230,7 +230,7 @@ size_t textio::strft(char *buf, size_t bsz, const char *fmt, dt_time_t t, bool p
 					    (uint32_t)card.s);
 	}
 	if (p == nullptr) {
-		return __tok_print(buf, bsz, 0, fmt, [&card](dt_spec_t s, char *b, size_t room, bool *) {
+		return tok_print(buf, bsz, 0, fmt, [&card](dt_spec_t s, char *b, size_t room, bool *) {
 			return __strft_card(b, room, s, &card);
 		});
 	}

@@ -10,7 +10,7 @@ DT_BEGIN_DECLS
 
 /* The character a literal specifier stands for: '%' for "%%", a tab for
  * "%t", a newline for "%n"; '\0' for every other specifier. */
-static inline char __tok_literal(dt_spec_t s)
+static inline char tok_literal(dt_spec_t s)
 {
 	switch (dt_spec_kind(s)) {
 	case DT_SPEC_PERCENT:
@@ -26,9 +26,9 @@ static inline char __tok_literal(dt_spec_t s)
 
 /* The character the token S at F prints or reads as itself: F's own for a
  * literal token, that of a literal specifier, else '\0'. */
-static inline char __tok_char(const char *f, dt_spec_t s)
+static inline char tok_char(const char *f, dt_spec_t s)
 {
-	return dt_spec_kind(s) == DT_SPEC_NONE ? *f : __tok_literal(s);
+	return dt_spec_kind(s) == DT_SPEC_NONE ? *f : tok_literal(s);
 }
 
 DT_END_DECLS
@@ -40,23 +40,23 @@ DT_END_DECLS
  * field or returns -1.  0 with *SP and *FP where reading stopped, or -1 on
  * a mismatch or a failed field. */
 template <typename F>
-inline int __tok_walk(const char **sp, const char **fp, F field)
+inline int tok_walk(const char **sp, const char **fp, F field)
 {
 	const char *f = *fp, *fnext;
 
 	for (; *f && **sp; f = fnext) {
 		if (*f != '%') {
 			/* a literal character, without the specifier scan */
-			if (__take_char(sp, *f) < 0) {
+			if (take_char(sp, *f) < 0) {
 				return -1;
 			}
 			fnext = f + 1;
 			continue;
 		}
 		const dt_spec_t s = __tok_spec(f, &fnext);
-		const char lit = __tok_char(f, s);
+		const char lit = tok_char(f, s);
 
-		if (lit != '\0' ? __take_char(sp, lit) < 0 : field(s, sp) < 0) {
+		if (lit != '\0' ? take_char(sp, lit) < 0 : field(s, sp) < 0) {
 			return -1;
 		}
 	}
@@ -66,12 +66,12 @@ inline int __tok_walk(const char **sp, const char **fp, F field)
 
 /* The N (1-4) decimal digits at P as a number; -1 unless all N are
  * digits. */
-static inline int32_t __fixed_digits(const char *p, unsigned n)
+static inline int32_t fixed_digits(const char *p, unsigned n)
 {
 	int32_t v = 0;
 
 	for (unsigned k = 0; k < n; k++) {
-		if (!__is_digit(p[k])) {
+		if (!digit_p(p[k])) {
 			return -1;
 		}
 		v = v * 10 + (p[k] - '0');
@@ -81,9 +81,9 @@ static inline int32_t __fixed_digits(const char *p, unsigned n)
 
 /* A field of exactly N digits at *SP within LO-HI into *V, *SP moved
  * behind it; -1 (nothing moved) otherwise. */
-static inline int __fixed_field(const char **sp, unsigned n, int32_t lo, int32_t hi, int32_t *v)
+static inline int fixed_field(const char **sp, unsigned n, int32_t lo, int32_t hi, int32_t *v)
 {
-	const int32_t x = __fixed_digits(*sp, n);
+	const int32_t x = fixed_digits(*sp, n);
 
 	if (x < lo || x > hi) {
 		return -1;
@@ -100,13 +100,13 @@ static inline int __fixed_field(const char **sp, unsigned n, int32_t lo, int32_t
  * not fit.  Stops when BUF is full, NUL-terminates when room is left;
  * returns the characters written. */
 template <typename F>
-inline size_t __tok_print(char *buf, size_t bsz, size_t i, const char *fmt, F field)
+inline size_t tok_print(char *buf, size_t bsz, size_t i, const char *fmt, F field)
 {
 	bool full = false;
 
 	for (const char *fp = fmt, *fnext; *fp && i < bsz && !full; fp = fnext) {
 		const dt_spec_t s = __tok_spec(fp, &fnext);
-		const char lit = __tok_char(fp, s);
+		const char lit = tok_char(fp, s);
 
 		if (lit != '\0') {
 			buf[i++] = lit;
@@ -114,7 +114,7 @@ inline size_t __tok_print(char *buf, size_t bsz, size_t i, const char *fmt, F fi
 			i += field(s, buf + i, bsz - i, &full);
 		}
 	}
-	__put_end(buf, bsz, i);
+	put_end(buf, bsz, i);
 	return i;
 }
 #endif

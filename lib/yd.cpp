@@ -10,10 +10,10 @@ using namespace kalvo;
 namespace {
 
 // Month of a day of year without a loop: see yday_get_md().
-const uint8_t __yday_get_md_rem[14] = {19, 19, 18, 14, 13, 11, 10, 8, 7, 6, 4, 3, 1, 0};
+const uint8_t yday_get_md_rem[14] = {19, 19, 18, 14, 13, 11, 10, 8, 7, 6, 4, 3, 1, 0};
 
 // Offset of the Monday of ISO week 1 by weekday of 1 January (index 1-7).
-const int8_t __get_isowk_wd_iso[8] = {2, 1, 0, -1, -2, 4, 3, 2};
+const int8_t get_isowk_wd_iso[8] = {2, 1, 0, -1, -2, 4, 3, 2};
 
 // Month and day of day of year yd (1 to the year's length) from the 14-byte
 // threshold table: with e = yd + 19, q = e / 32 is the month or one below it.
@@ -22,7 +22,7 @@ inline void yday_get_md(unsigned y, unsigned yd, unsigned *m, unsigned *d)
 	bool leap = is_leap(y);
 	unsigned e = yd + 19U;
 	unsigned q = e / 32U;
-	unsigned thr = __yday_get_md_rem[q + 1U] + (leap && q + 1U >= 3U);
+	unsigned thr = yday_get_md_rem[q + 1U] + (leap && q + 1U >= 3U);
 	*m = q + ((e % 32U) > thr);
 	*d = yd - kMonYday[*m] - (leap && *m > 2U);
 }
@@ -101,12 +101,12 @@ int __yd_get_wcnt_iso(dt_yd_t x)
 	unsigned y = dt_yd_y(x);
 	int yd = dt_yd_d(x);
 	unsigned j = jan01_wday(y);
-	int wk = (yd - __get_isowk_wd_iso[j] + 7) / 7;
+	int wk = (yd - get_isowk_wd_iso[j] + 7) / 7;
 	if (wk < 1) {
 		// the day belongs to the last week of the year before
 		unsigned py = (y - 1U) & 0xFFFFU;
 		unsigned pj = jan01_wday(py);
-		wk = (yd + (int)year_days(py) - __get_isowk_wd_iso[pj] + 7) / 7;
+		wk = (yd + (int)year_days(py) - get_isowk_wd_iso[pj] + 7) / 7;
 	} else if (wk == 53 && iso_weeks(j, y) == 52U) {
 		wk = 1;
 	}

@@ -28,7 +28,7 @@ TEST(DateCoreFacts, YearFactsMatchChrono)
 {
 	for (unsigned y = 0; y <= 4095; y++) {
 		chr::year cy{(int)y};
-		ASSERT_EQ((unsigned)__get_jan01_wday(y), iso_wday(chr::sys_days{cy / 1 / 1})) << y;
+		ASSERT_EQ((unsigned)kalvo::get_jan01_wday(y), iso_wday(chr::sys_days{cy / 1 / 1})) << y;
 		// ISO weeks: the week of 28 December
 		Day dec28 = facts(daisy_of(chr::sys_days{cy / 12 / 28}));
 		ASSERT_EQ(__get_isowk(y), dec28.isow) << y;

@@ -584,7 +584,7 @@ TEST_F(DateText, PlainFormatsReadAsTheGeneralWalk)
 		[](const char *text, const char *fmt, int plain) {
 			strpd_card_t c{};
 			const char *end = text;
-			if (__strpd_fmt(&c, &end, fmt, plain) < 0) {
+			if (kalvo::strpd_fmt(&c, &end, fmt, plain) < 0) {
 				return std::vector<int64_t>{};
 			}
 			return std::vector<int64_t>{end - text, (int64_t)__guess_dtyp(&c), c.y, c.m, c.d,

@@ -1065,7 +1065,7 @@ TEST(DtBadInput, ArbitraryWords)
 		(void)dt_fixup(a);
 		(void)leaps_before(a);
 		int leap;
-		(void)__unleap((int64_t)rng() >> 16, &leap);
+		(void)kalvo::unleap((int64_t)rng() >> 16, &leap);
 	}
 }
 

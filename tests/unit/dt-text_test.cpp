@@ -507,7 +507,7 @@ TEST_F(DtText, DifferentialYmdShortcutPrintsAsTheWalker)
 		const size_t bsz = 1U + c % 24U;
 		char fast[32], walker[32];
 		memset(fast, 'x', sizeof fast);
-		const size_t n = __strfdt_ymd_std(fast, bsz, sh.fmt, dt);
+		const size_t n = kalvo::strfdt_ymd_std(fast, bsz, sh.fmt, dt);
 		if (n == 0) {
 			continue;
 		}
@@ -522,12 +522,12 @@ TEST_F(DtText, DifferentialYmdShortcutPrintsAsTheWalker)
 	EXPECT_GT(taken, 200000U / 4U);
 	// what it leaves alone: other kinds, fix-ups, hour 24, other formats
 	char buf[32];
-	EXPECT_EQ(__strfdt_ymd_std(buf, sizeof buf, nullptr, dt_make_dt(ymd(2012, 2, 30), 0U)), 0U);
-	EXPECT_EQ(__strfdt_ymd_std(buf, sizeof buf, nullptr, ymdhms(2012, 2, 3, 24, 0, 0)), 0U);
-	EXPECT_EQ(__strfdt_ymd_std(buf, sizeof buf, "%F ", ymdhms(2012, 2, 3, 4, 0, 0)), 0U);
-	EXPECT_EQ(__strfdt_ymd_std(buf, sizeof buf, nullptr, dt_make_dt(dt_make_date(DT_DAISY, 4000), 0U)), 0U);
-	EXPECT_EQ(__strfdt_ymd_std(buf, 19, nullptr, ymdhms(2012, 2, 3, 4, 5, 6)), 0U);
-	EXPECT_EQ(__strfdt_ymd_std(buf, 20, nullptr, ymdhms(2012, 2, 3, 4, 5, 6)), 19U);
+	EXPECT_EQ(kalvo::strfdt_ymd_std(buf, sizeof buf, nullptr, dt_make_dt(ymd(2012, 2, 30), 0U)), 0U);
+	EXPECT_EQ(kalvo::strfdt_ymd_std(buf, sizeof buf, nullptr, ymdhms(2012, 2, 3, 24, 0, 0)), 0U);
+	EXPECT_EQ(kalvo::strfdt_ymd_std(buf, sizeof buf, "%F ", ymdhms(2012, 2, 3, 4, 0, 0)), 0U);
+	EXPECT_EQ(kalvo::strfdt_ymd_std(buf, sizeof buf, nullptr, dt_make_dt(dt_make_date(DT_DAISY, 4000), 0U)), 0U);
+	EXPECT_EQ(kalvo::strfdt_ymd_std(buf, 19, nullptr, ymdhms(2012, 2, 3, 4, 5, 6)), 0U);
+	EXPECT_EQ(kalvo::strfdt_ymd_std(buf, 20, nullptr, ymdhms(2012, 2, 3, 4, 5, 6)), 19U);
 	EXPECT_STREQ(buf, "2012-02-03T04:05:06");
 }
 
@@ -565,7 +565,7 @@ TEST_F(DtText, PlainFormatsReadAsTheGeneralWalk)
 		[](const char *text, const char *fmt, int plain) {
 			strpdt_card_t c{};
 			const char *end = text;
-			if (__strpdt_fmt(&c, &end, fmt, plain) < 0) {
+			if (kalvo::strpdt_fmt(&c, &end, fmt, plain) < 0) {
 				return std::vector<int64_t>{};
 			}
 			return std::vector<int64_t>{end - text, c.d.y, c.d.m, c.d.d, c.d.c, c.d.w, c.d.b,

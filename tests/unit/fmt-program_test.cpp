@@ -180,7 +180,7 @@ reading read_date(const std::string &text, const std::string &fmt, int program)
 {
 	strpd_card_t c{};
 	const char *end = text.c_str();
-	const int rc = __strpd_fmt(&c, &end, fmt.c_str(), program);
+	const int rc = kalvo::strpd_fmt(&c, &end, fmt.c_str(), program);
 	return {rc, end - text.c_str(), fields(c)};
 }
 
@@ -188,7 +188,7 @@ reading read_time(const std::string &text, const std::string &fmt, int program)
 {
 	strpt_card_t c{};
 	const char *end = text.c_str();
-	const int rc = __strpt_fmt(&c, &end, fmt.c_str(), program);
+	const int rc = kalvo::strpt_fmt(&c, &end, fmt.c_str(), program);
 	return {rc, end - text.c_str(), fields(c)};
 }
 
@@ -196,7 +196,7 @@ reading read_datetime(const std::string &text, const std::string &fmt, int progr
 {
 	strpdt_card_t c{};
 	const char *end = text.c_str();
-	const int rc = __strpdt_fmt(&c, &end, fmt.c_str(), program);
+	const int rc = kalvo::strpdt_fmt(&c, &end, fmt.c_str(), program);
 	std::vector<int64_t> f = fields(c.d);
 	for (int64_t v : fields(c.t)) {
 		f.push_back(v);

@@ -302,7 +302,7 @@ TEST(StropsPadded, Layout)
 		const size_t full = std::strlen(c.want);
 		for (size_t bsz = 0; bsz <= full; bsz++) {
 			auto buf = std::make_unique<char[]>(bsz);
-			const size_t n = __ui32tostr(buf.get(), bsz, c.v, c.width, c.pad);
+			const size_t n = kalvo::ui32tostr(buf.get(), bsz, c.v, c.width, c.pad);
 			EXPECT_EQ(std::string(buf.get(), n), std::string(c.want, bsz));
 		}
 	}

@@ -151,7 +151,7 @@ TEST(TimeTextRead, PlainFormatsReadAsTheGeneralWalk)
 		[](const char *text, const char *fmt, int plain) {
 			strpt_card_t c{};
 			const char *end = text;
-			if (__strpt_fmt(&c, &end, fmt, plain) < 0) {
+			if (kalvo::strpt_fmt(&c, &end, fmt, plain) < 0) {
 				return std::vector<int64_t>{};
 			}
 			return std::vector<int64_t>{end - text, (int64_t)__guess_ttyp(&c), c.h, c.m, c.s,
