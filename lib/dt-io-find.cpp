@@ -198,11 +198,6 @@ dt_dt_t find_char_atoms(const char *line, const char *end, const dt_grep_needle_
 	return dt_dt_t{};
 }
 
-bool digit_p(char c)
-{
-	return c >= '0' && c <= '9';
-}
-
 // Length of the run of digits at P, counting ordinal suffixes like digits
 // when ORDINALS; *N receives the number of positions counted.
 const char *digit_run_end(const char *p, const char *end, bool ordinals, int *n)

@@ -11,6 +11,7 @@
 #include <kalvo/dt-zone.h>
 
 #include "dt-io-find-internal.h"
+#include "strops-internal.h"
 
 namespace {
 
@@ -95,11 +96,6 @@ constexpr designator iso_time_units[] = {
 // Years, months, weeks, days, hours, minutes, seconds and the nanoseconds
 // of a fraction of a second.
 constexpr size_t iso_max_units = 8;
-
-bool digit_p(char c)
-{
-	return c >= '0' && c <= '9';
-}
 
 // The ISO 8601 duration at P, after its "P": nYnMnWnD, then optionally "T"
 // and nHnMnS, each unit at most once and in that order, at least one unit
