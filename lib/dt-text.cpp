@@ -23,8 +23,6 @@ const char sexy_dflt[] = "%s";
 
 namespace {
 
-constexpr uint64_t dt_flag_bits = 0xFFF0U;
-
 const char *const dt_dflt[] = {
 	nullptr, ymdhms_dflt, ymcwhms_dflt, bizdahms_dflt, ywdhms_dflt, ydhms_dflt,
 	daisyhms_dflt, bizsihms_dflt,
@@ -161,7 +159,7 @@ dt_dt_t strp_daynum(const char *str, int enc, const char **ep)
 		}
 	}
 	int64_t dn;
-	if (!dt_date_daycount(res.d & ~dt_flag_bits, &dn)) {
+	if (!dt_date_daycount(res.d & ~(uint64_t)DT_FLAG_BITS, &dn)) {
 		return dt_dt_t{};
 	}
 	*ep = e;
@@ -303,7 +301,7 @@ dt_dt_t conv_dt(int enc, dt_dt_t dt)
 			return dt_dt_t{};
 		}
 	}
-	const dt_date_t d = kalvo::strfd_conv(enc, dt.d & ~dt_flag_bits);
+	const dt_date_t d = kalvo::strfd_conv(enc, dt.d & ~(uint64_t)DT_FLAG_BITS);
 	if (dt_date_payload(d) == 0U) {
 		/* no such date in that encoding: nothing to print */
 		return dt_dt_t{};
@@ -759,7 +757,7 @@ size_t strfdt_steps(char *buf, size_t bsz, const char *fmt, dt_dt_t dt, bool pro
 		if (dt_dt_has_date(dt)) {
 			// fixed up above (dt_fixup), or made by a conversion, which
 			// gives fixed-up dates
-			d = kalvo::prep_strfd_fixed(&card.d, dt.d & ~dt_flag_bits);
+			d = kalvo::prep_strfd_fixed(&card.d, dt.d & ~(uint64_t)DT_FLAG_BITS);
 		}
 		if (fmt == nullptr || (d == 0U && !dt_dt_bare_time(dt))) {
 			buf[0] = '\0';
