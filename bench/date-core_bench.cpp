@@ -15,7 +15,7 @@ namespace {
 
 namespace chr = std::chrono;
 
-constexpr size_t kN = 4096;
+constexpr size_t nvalues = 4096;
 
 struct Inputs {
 	std::vector<dt_date_t> ymd, daisy;
@@ -29,7 +29,7 @@ struct Inputs {
 		std::uniform_int_distribution<int> day(1, 700000);
 		std::uniform_int_distribution<int> amt(-400, 400);
 		const chr::sys_days base{chr::year{1600} / 12 / 31};
-		for (size_t i = 0; i < kN; i++) {
+		for (size_t i = 0; i < nvalues; i++) {
 			chr::sys_days sd = base + chr::days{day(rng)};
 			chr::year_month_day ymd{sd};
 			csd.push_back(sd);
@@ -54,11 +54,11 @@ void run(benchmark::State &state, F f)
 	// every result is kept, so neither side is folded into a vector loop:
 	// this measures one conversion or addition at a time
 	for (auto _ : state) {
-		for (size_t i = 0; i < kN; i++) {
+		for (size_t i = 0; i < nvalues; i++) {
 			benchmark::DoNotOptimize(f(i));
 		}
 	}
-	state.SetItemsProcessed(state.iterations() * (int64_t)kN);
+	state.SetItemsProcessed(state.iterations() * (int64_t)nvalues);
 }
 
 uint64_t pack(chr::year_month_day x)

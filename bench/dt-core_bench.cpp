@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr size_t kN = 4096;
+constexpr size_t nvalues = 4096;
 
 struct Inputs {
 	std::vector<dt_dt_t> ymdt, sexy;
@@ -27,7 +27,7 @@ struct Inputs {
 		// 1900 to 2100
 		std::uniform_int_distribution<int64_t> pick(-2208988800, 4102444799);
 		std::uniform_int_distribution<int64_t> amt(-100000, 100000);
-		for (size_t i = 0; i < kN; i++) {
+		for (size_t i = 0; i < nvalues; i++) {
 			time_t t = (time_t)pick(rng);
 			struct tm tm{};
 			gmtime_r(&t, &tm);
@@ -55,7 +55,7 @@ void BM_unix_epoch(benchmark::State &state)
 	const Inputs &in = inputs();
 	size_t i = 0;
 	for (auto _ : state) {
-		benchmark::DoNotOptimize(dt_to_unix_epoch(in.ymdt[i++ % kN]));
+		benchmark::DoNotOptimize(dt_to_unix_epoch(in.ymdt[i++ % nvalues]));
 	}
 }
 BENCHMARK(BM_unix_epoch);
@@ -65,7 +65,7 @@ void BM_timegm(benchmark::State &state)
 	const Inputs &in = inputs();
 	size_t i = 0;
 	for (auto _ : state) {
-		struct tm tm = in.tms[i++ % kN];
+		struct tm tm = in.tms[i++ % nvalues];
 		benchmark::DoNotOptimize(timegm(&tm));
 	}
 }
@@ -76,7 +76,7 @@ void BM_from_epoch(benchmark::State &state)
 	const Inputs &in = inputs();
 	size_t i = 0;
 	for (auto _ : state) {
-		benchmark::DoNotOptimize(dt_dtconv(DT_YMD, in.sexy[i++ % kN]));
+		benchmark::DoNotOptimize(dt_dtconv(DT_YMD, in.sexy[i++ % nvalues]));
 	}
 }
 BENCHMARK(BM_from_epoch);
@@ -87,7 +87,7 @@ void BM_gmtime_r(benchmark::State &state)
 	size_t i = 0;
 	for (auto _ : state) {
 		struct tm tm;
-		benchmark::DoNotOptimize(gmtime_r(&in.secs[i++ % kN], &tm));
+		benchmark::DoNotOptimize(gmtime_r(&in.secs[i++ % nvalues], &tm));
 		benchmark::DoNotOptimize(tm);
 	}
 }
@@ -98,7 +98,7 @@ void BM_add_hours(benchmark::State &state)
 	const Inputs &in = inputs();
 	size_t i = 0;
 	for (auto _ : state) {
-		size_t k = i++ % kN;
+		size_t k = i++ % nvalues;
 		benchmark::DoNotOptimize(dt_dtadd(in.ymdt[k], in.hours[k]));
 	}
 }
@@ -109,7 +109,7 @@ void BM_add_real_seconds(benchmark::State &state)
 	const Inputs &in = inputs();
 	size_t i = 0;
 	for (auto _ : state) {
-		size_t k = i++ % kN;
+		size_t k = i++ % nvalues;
 		benchmark::DoNotOptimize(dt_dtadd(in.ymdt[k], in.real[k]));
 	}
 }
@@ -120,8 +120,8 @@ void BM_dtcmp(benchmark::State &state)
 	const Inputs &in = inputs();
 	size_t i = 0;
 	for (auto _ : state) {
-		size_t k = i++ % kN;
-		benchmark::DoNotOptimize(dt_dtcmp(in.ymdt[k], in.ymdt[(k + 1) % kN]));
+		size_t k = i++ % nvalues;
+		benchmark::DoNotOptimize(dt_dtcmp(in.ymdt[k], in.ymdt[(k + 1) % nvalues]));
 	}
 }
 BENCHMARK(BM_dtcmp);
@@ -131,8 +131,8 @@ void BM_diff_seconds(benchmark::State &state)
 	const Inputs &in = inputs();
 	size_t i = 0;
 	for (auto _ : state) {
-		size_t k = i++ % kN;
-		benchmark::DoNotOptimize(dt_dtdiff(DT_DUR_SECONDS, in.ymdt[k], in.ymdt[(k + 1) % kN]));
+		size_t k = i++ % nvalues;
+		benchmark::DoNotOptimize(dt_dtdiff(DT_DUR_SECONDS, in.ymdt[k], in.ymdt[(k + 1) % nvalues]));
 	}
 }
 BENCHMARK(BM_diff_seconds);
@@ -142,8 +142,8 @@ void BM_diff_real_seconds(benchmark::State &state)
 	const Inputs &in = inputs();
 	size_t i = 0;
 	for (auto _ : state) {
-		size_t k = i++ % kN;
-		benchmark::DoNotOptimize(dt_dtdiff(DT_DUR_SECONDS + DT_DUR_REAL, in.ymdt[k], in.ymdt[(k + 1) % kN]));
+		size_t k = i++ % nvalues;
+		benchmark::DoNotOptimize(dt_dtdiff(DT_DUR_SECONDS + DT_DUR_REAL, in.ymdt[k], in.ymdt[(k + 1) % nvalues]));
 	}
 }
 BENCHMARK(BM_diff_real_seconds);

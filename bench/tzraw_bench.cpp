@@ -15,8 +15,8 @@
 
 namespace {
 
-constexpr size_t kN = 4096;
-constexpr char kZone[] = "/usr/share/zoneinfo/Europe/London";
+constexpr size_t nvalues = 4096;
+constexpr char zone_path[] = "/usr/share/zoneinfo/Europe/London";
 
 struct Inputs {
 	// instants, the local times they show, and the same as struct tm
@@ -26,15 +26,15 @@ struct Inputs {
 
 	Inputs(bool nearby, bool beyond)
 	{
-		setenv("TZ", (std::string(":") + kZone).c_str(), 1);
+		setenv("TZ", (std::string(":") + zone_path).c_str(), 1);
 		tzset();
-		zone = zif_open(kZone);
+		zone = zif_open(zone_path);
 		std::mt19937_64 rng(5);
 		// 1900 to 2037, inside the file's transitions; 2040 to 2440 beyond
 		std::uniform_int_distribution<int64_t> pick(beyond ? 2208988800 : -2208988800,
 							    beyond ? 14831769600 : 2145916799);
 		int64_t t = beyond ? 2224800000 : 1719792000; // 2040-07-01, 2024-07-01: a month of minutes
-		for (size_t i = 0; i < kN; i++) {
+		for (size_t i = 0; i < nvalues; i++) {
 			t = nearby ? t + 600 : pick(rng);
 			const time_t tt = (time_t)t;
 			struct tm tm{};
@@ -72,7 +72,7 @@ void BM_zif_local_time(benchmark::State &state)
 	size_t i = 0;
 	for (auto _ : state) {
 		benchmark::DoNotOptimize(zif_local_time(in.zone, in.utc[i]));
-		i = (i + 1) % kN;
+		i = (i + 1) % nvalues;
 	}
 }
 BENCHMARK(BM_zif_local_time)->Apply(args);
@@ -85,7 +85,7 @@ void BM_localtime_r(benchmark::State &state)
 	for (auto _ : state) {
 		const time_t t = (time_t)in.utc[i];
 		benchmark::DoNotOptimize(localtime_r(&t, &tm));
-		i = (i + 1) % kN;
+		i = (i + 1) % nvalues;
 	}
 }
 BENCHMARK(BM_localtime_r)->Apply(args);
@@ -96,7 +96,7 @@ void BM_zif_utc_time(benchmark::State &state)
 	size_t i = 0;
 	for (auto _ : state) {
 		benchmark::DoNotOptimize(zif_utc_time(in.zone, in.local[i]));
-		i = (i + 1) % kN;
+		i = (i + 1) % nvalues;
 	}
 }
 BENCHMARK(BM_zif_utc_time)->Apply(args);
@@ -108,7 +108,7 @@ void BM_mktime(benchmark::State &state)
 	for (auto _ : state) {
 		struct tm tm = in.tms[i];
 		benchmark::DoNotOptimize(mktime(&tm));
-		i = (i + 1) % kN;
+		i = (i + 1) % nvalues;
 	}
 }
 BENCHMARK(BM_mktime)->Apply(args);

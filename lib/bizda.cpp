@@ -38,7 +38,7 @@ constexpr uint32_t bday_word(unsigned j, bool leap)
 	uint32_t w = 0U;
 	unsigned fw = j;
 	for (unsigned m = 1U; m <= 12U; m++) {
-		unsigned md = kMonYday[m + 1U] - kMonYday[m] + (m == 2U && leap ? 1U : 0U);
+		unsigned md = mon_yday[m + 1U] - mon_yday[m] + (m == 2U && leap ? 1U : 0U);
 		w |= (uint32_t)(bdays_of(fw, md) - 20U) << (2U * (m - 1U));
 		fw = (fw - 1U + md) % 7U + 1U;
 	}
@@ -77,7 +77,7 @@ inline int bizda_bd(dt_bizda_t x, unsigned param)
 inline int64_t bizda_dn(unsigned y, unsigned m, int64_t bd)
 {
 	int64_t first = days_from_civil((int)y, m, 1);
-	int64_t w = floor_mod(first + kMonAlign, 7);
+	int64_t w = floor_mod(first + mon_align, 7);
 	return bday_from_monday(first, (w < 5 ? w : 5) + bd - 1);
 }
 

@@ -24,14 +24,14 @@ namespace cal {
 
 // Years the packed dates (ymd, ymcw, bizda, ywd) hold: 1-4095.  Year-day
 // dates hold years up to 65535.
-constexpr unsigned kYearMax = 4095U;
-constexpr unsigned kYdYearMax = 65535U;
+constexpr unsigned year_max = 4095U;
+constexpr unsigned yd_year_max = 65535U;
 // The first year of the day counts (day 1 is 1601-01-01); text gives
 // dates of the years 1601-4095.
-constexpr int kDaisyYearMin = 1601;
+constexpr int daisy_year_min = 1601;
 
 // Days before each month of a common year, months at indexes 1-13.
-constexpr uint16_t kMonYday[14] = {
+constexpr uint16_t mon_yday[14] = {
 	0, 0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334, 365,
 };
 
@@ -67,13 +67,13 @@ constexpr bool month_ok(unsigned m)
 // Days of year y before month m (1-12).
 constexpr unsigned days_before_month(unsigned y, unsigned m)
 {
-	return kMonYday[m] + (m > 2U && is_leap(y));
+	return mon_yday[m] + (m > 2U && is_leap(y));
 }
 
 // Days of month m (1-12) in a common year (leap false) or a leap year.
 constexpr unsigned month_days_of(bool leap, unsigned m)
 {
-	return kMonYday[m + 1U] - kMonYday[m] + (m == 2U && leap ? 1U : 0U);
+	return mon_yday[m + 1U] - mon_yday[m] + (m == 2U && leap ? 1U : 0U);
 }
 
 // Days of month m (1-12) of year y.
@@ -87,12 +87,12 @@ namespace detail {
 // The civil arithmetic runs on days since 1 March of year -8000 (20 whole
 // 400-year eras before year 0), where all years 0-65535 give non-negative
 // numbers and 32 bits suffice.
-constexpr int kYearShift = 8000;
+constexpr int year_shift = 8000;
 
 // Days from 1 March to the 1st of month m (0-15) of a year counted from
 // March, January and February at its end: (979 m' - 2919) / 32 with m' the
 // month counted from March as 3, read from a table.
-constexpr uint16_t kMarMonDays[16] = {
+constexpr uint16_t mar_mon_days[16] = {
 	275, 306, 337, 0, 31, 61, 92, 122, 153, 184, 214, 245, 275, 306, 337, 367,
 };
 
@@ -100,14 +100,14 @@ constexpr uint16_t kMarMonDays[16] = {
 constexpr int64_t era_days(int y, unsigned m, int d)
 {
 	uint32_t j = m <= 2U;  // 0-1: January or February
-	uint32_t yy = (uint32_t)(y + kYearShift) - j;  // 7999-73535: years from March
+	uint32_t yy = (uint32_t)(y + year_shift) - j;  // 7999-73535: years from March
 	uint32_t c = yy / 100U;  // 79-735: centuries
 	uint32_t ydays = 1461U * yy / 4U - c + c / 4U;  // 2921574-26858106 (1461 yy < 2^27)
-	return (int64_t)ydays + kMarMonDays[m & 15U] + d - 1;  // + 0-337 + d - 1
+	return (int64_t)ydays + mar_mon_days[m & 15U] + d - 1;  // + 0-337 + d - 1
 }
 
 // 1600-12-31 on the era scale: day count 0.
-constexpr int64_t kEraDay0 = era_days(1600, 12, 31);  // 3506633
+constexpr int64_t era_day0 = era_days(1600, 12, 31);  // 3506633
 
 }  // namespace detail
 
@@ -115,7 +115,7 @@ constexpr int64_t kEraDay0 = era_days(1600, 12, 31);  // 3506633
 // day before the 1st, days past the month run on into the next).
 constexpr int64_t days_from_civil(int y, unsigned m, int d)
 {
-	return detail::era_days(y, m, d) - detail::kEraDay0;  // -584753 (0000-01-01) to 23351778 (65535-12-31)
+	return detail::era_days(y, m, d) - detail::era_day0;  // -584753 (0000-01-01) to 23351778 (65535-12-31)
 }
 
 // Day count of day yd of year y (y 1-65536, yd any small number).
@@ -133,7 +133,7 @@ struct civil {
 // Calendar date of day count n, for the days of the years 0-65535.
 constexpr civil civil_from_days(int64_t n)
 {
-	uint32_t n1 = 4U * (uint32_t)(n + detail::kEraDay0) + 3U;  // 11687523-107433647 (era days 2921880-26858411)
+	uint32_t n1 = 4U * (uint32_t)(n + detail::era_day0) + 3U;  // 11687523-107433647 (era days 2921880-26858411)
 	uint32_t c = n1 / 146097U;  // 79-735: centuries since 1 March -8000
 	uint32_t nc = n1 % 146097U / 4U;  // 0-36524: day of the century
 	uint32_t n2 = 4U * nc + 3U;  // 3-146099
@@ -143,29 +143,29 @@ constexpr civil civil_from_days(int64_t n)
 	uint32_t n3 = 2141U * ny + 197913U;  // 197913-979378: month above bit 16, day below
 	uint32_t j = ny >= 306U;  // 0-1: January or February
 	civil r{};
-	r.y = (int)(100U * c + z + j) - detail::kYearShift;  // 0-65535
+	r.y = (int)(100U * c + z + j) - detail::year_shift;  // 0-65535
 	r.m = (n3 >> 16) - 12U * j;  // 1-12 (3-14 before the wrap)
 	r.d = (n3 & 0xFFFFU) / 2141U + 1U;  // 1-31
 	return r;
 }
 
-// Day counts plus kMonAlign are multiples of 7 on Mondays (day 1 is one).
-constexpr int64_t kMonAlign = 6;
+// Day counts plus mon_align are multiples of 7 on Mondays (day 1 is one).
+constexpr int64_t mon_align = 6;
 
 // Weekday 1-7 of day count n (any).
 constexpr unsigned weekday(int64_t n)
 {
-	return (unsigned)floor_mod(n + kMonAlign, 7) + 1U;  // floor_mod 0 (Monday) to 6
+	return (unsigned)floor_mod(n + mon_align, 7) + 1U;  // floor_mod 0 (Monday) to 6
 }
 
 // A multiple of 7 above the days between 0000-01-01 and day 0.
-constexpr int64_t kY0Lift = 7 * 100000;
+constexpr int64_t y0_lift = 7 * 100000;
 
-// Weekday 1-7 of a day count from -kY0Lift to 2^31 (every day of the years
+// Weekday 1-7 of a day count from -y0_lift to 2^31 (every day of the years
 // 0-65535), in unsigned arithmetic.
 constexpr unsigned weekday_from_y0(int64_t n)
 {
-	return (uint32_t)(n + kMonAlign + kY0Lift) % 7U + 1U;  // sum 6 to 2^31 + 700006 (< 2^32)
+	return (uint32_t)(n + mon_align + y0_lift) % 7U + 1U;  // sum 6 to 2^31 + 700006 (< 2^32)
 }
 
 // Weekdays (Monday to Friday) among the days before day t of a count whose
@@ -180,18 +180,18 @@ constexpr int64_t weekdays_before(int64_t t)
 // (1-31) of its month.
 constexpr int64_t month_bdays_upto(int64_t n, unsigned mday)
 {
-	int64_t t = n + kMonAlign + 1;
+	int64_t t = n + mon_align + 1;
 	return weekdays_before(t) - weekdays_before(t - mday);
 }
 
 namespace detail {
 
 // Weekday of 1 January for y mod 28 of a year in 1901-2100.
-constexpr uint8_t kJan01Wday28[28] = {
+constexpr uint8_t jan01_wday28[28] = {
 	5, 7, 1, 2, 3, 5, 6, 7, 1, 3, 4, 5, 6, 1,
 	2, 3, 4, 6, 7, 1, 2, 4, 5, 6, 7, 2, 3, 4,
 };
-constexpr uint8_t kJan01Fold[5] = {2000 % 28, 2000 % 28, 1820 % 28, 1724 % 28, 1600 % 28};
+constexpr uint8_t jan01_fold[5] = {2000 % 28, 2000 % 28, 1820 % 28, 1724 % 28, 1600 % 28};
 
 }  // namespace detail
 
@@ -200,7 +200,7 @@ constexpr uint8_t kJan01Fold[5] = {2000 % 28, 2000 % 28, 1820 % 28, 1724 % 28, 1
 constexpr unsigned jan01_wday(unsigned y)
 {
 	unsigned r = y % 400U;  // 0-399; (r + 99) / 100 is 0-4, the fold 0-12
-	return detail::kJan01Wday28[(r + detail::kJan01Fold[(r + 99U) / 100U]) % 28U];  // index 0-27
+	return detail::jan01_wday28[(r + detail::jan01_fold[(r + 99U) / 100U]) % 28U];  // index 0-27
 }
 
 // Weekday 1-7 of day yday (-418 or later) of a year whose 1 January is
@@ -239,7 +239,7 @@ constexpr unsigned month_bdays(unsigned y, unsigned m)
 // week (b 0 is that Monday).
 constexpr int64_t bday_from_monday(int64_t n, int64_t b)
 {
-	return n - floor_mod(n + kMonAlign, 7) + 7 * floor_div(b, 5) + floor_mod(b, 5);
+	return n - floor_mod(n + mon_align, 7) + 7 * floor_div(b, 5) + floor_mod(b, 5);
 }
 
 namespace detail {
@@ -247,7 +247,7 @@ namespace detail {
 // add_bdays for any n and k, in floor arithmetic.
 constexpr int64_t add_bdays_any(int64_t n, int64_t k)
 {
-	int64_t w = floor_mod(n + kMonAlign, 7);
+	int64_t w = floor_mod(n + mon_align, 7);
 	return bday_from_monday(n, (w < 5 ? w : 5) + k - ((k > 0) & (w >= 5)));
 }
 
@@ -258,7 +258,7 @@ constexpr int64_t add_bdays_any(int64_t n, int64_t k)
 // first.
 constexpr int64_t add_bdays(int64_t n, int64_t k)
 {
-	if (n < -kY0Lift || n > INT32_MAX || k < INT32_MIN || k > INT32_MAX) {
+	if (n < -y0_lift || n > INT32_MAX || k < INT32_MIN || k > INT32_MAX) {
 		return detail::add_bdays_any(n, k);
 	}
 	// the days from year 0 on and steps of an int, the common case: the
@@ -284,14 +284,14 @@ constexpr unsigned iso_weeks(unsigned j, unsigned y)
 
 // First and last day counts of the years 1-4095 the packed dates hold, and
 // the last of the year-day dates' years.
-constexpr int64_t kYear1Day = days_from_civil(1, 1, 1);
-constexpr int64_t kYearMaxDay = days_from_civil((int)kYearMax, 12, 31);
-constexpr int64_t kYdYearMaxDay = days_from_civil((int)kYdYearMax, 12, 31);
+constexpr int64_t year1_day = days_from_civil(1, 1, 1);
+constexpr int64_t year_max_day = days_from_civil((int)year_max, 12, 31);
+constexpr int64_t yd_year_max_day = days_from_civil((int)yd_year_max, 12, 31);
 
 // Whether day n lies in the years 1 to the year whose last day is last.
-constexpr bool in_years(int64_t n, int64_t last = kYearMaxDay)
+constexpr bool in_years(int64_t n, int64_t last = year_max_day)
 {
-	return n >= kYear1Day && n <= last;
+	return n >= year1_day && n <= last;
 }
 
 // ---------------------------------------------------------------------------
@@ -305,11 +305,11 @@ constexpr bool in_years(int64_t n, int64_t last = kYearMaxDay)
 // for leap years; month and day go as one number, md = month * 64 + day,
 // the low bits of a packed ymd date.
 
-constexpr unsigned kTableYearMax = kYearMax + 1U;
+constexpr unsigned table_year_max = year_max + 1U;
 
 struct year_facts {
 	int32_t jan00;		// day count of the day before 1 January
-	unsigned row;		// kLeapRow for a leap year, else 0
+	unsigned row;		// leap_row for a leap year, else 0
 	unsigned jan01_wday;	// 1-7
 
 	constexpr bool leap() const { return row != 0U; }
@@ -317,29 +317,29 @@ struct year_facts {
 
 // The row offset of leap years in the md-indexed table, 1 << 10; the other
 // tables' rows are this shifted down.
-constexpr unsigned kLeapRow = 1U << 10;
+constexpr unsigned leap_row = 1U << 10;
 
 namespace detail {
 
 struct year_table {
-	int32_t jan00[kTableYearMax + 1U];
-	uint16_t row[kTableYearMax + 1U];
-	uint8_t jan01_wday[kTableYearMax + 1U];
+	int32_t jan00[table_year_max + 1U];
+	uint16_t row[table_year_max + 1U];
+	uint8_t jan01_wday[table_year_max + 1U];
 };
 
 constexpr year_table make_year_table()
 {
 	year_table t{};
-	for (unsigned y = 0; y <= kTableYearMax; y++) {
+	for (unsigned y = 0; y <= table_year_max; y++) {
 		int64_t j = days_from_civil((int)y, 1, 1);
 		t.jan00[y] = (int32_t)(j - 1);
-		t.row[y] = (uint16_t)(kLeapRow * is_leap(y));
+		t.row[y] = (uint16_t)(leap_row * is_leap(y));
 		t.jan01_wday[y] = (uint8_t)weekday(j);
 	}
 	return t;
 }
 
-inline constexpr year_table kYearTable = make_year_table();
+inline constexpr year_table year_rows = make_year_table();
 
 // Month and day of each day of the year, from 1 (1 January), as md, for
 // common years and leap years in rows of 512.
@@ -361,26 +361,26 @@ constexpr yday_table make_yday_table()
 	return t;
 }
 
-inline constexpr yday_table kYdayTable = make_yday_table();
+inline constexpr yday_table yday_rows = make_yday_table();
 
 }  // namespace detail
 
 // Facts of year y (0-4096).
 constexpr year_facts facts_of_year(unsigned y)
 {
-	return {detail::kYearTable.jan00[y], detail::kYearTable.row[y], detail::kYearTable.jan01_wday[y]};
+	return {detail::year_rows.jan00[y], detail::year_rows.row[y], detail::year_rows.jan01_wday[y]};
 }
 
 // Days of the year before month m, and the days of month m.  The month
 // field of a packed date has 4 bits; the months 0 and 13-15 have
-// kNoMonthDays days before them, so far below any day that a day count built
+// no_month_days days before them, so far below any day that a day count built
 // from them fails every range test without a test of its own.
 struct month_facts {
 	int32_t before;
 	unsigned len;
 };
 
-constexpr int32_t kNoMonthDays = -(1 << 24);
+constexpr int32_t no_month_days = -(1 << 24);
 
 namespace detail {
 
@@ -395,56 +395,56 @@ constexpr month_table make_month_table()
 	for (unsigned leap = 0; leap < 2U; leap++) {
 		for (unsigned m = 0; m < 16U; m++) {
 			bool ok = month_ok(m);
-			t.before[16U * leap + m] = ok ? (int32_t)(kMonYday[m] + (m > 2U && leap)) : kNoMonthDays;
+			t.before[16U * leap + m] = ok ? (int32_t)(mon_yday[m] + (m > 2U && leap)) : no_month_days;
 			t.len[16U * leap + m] = (uint8_t)(ok ? month_days_of(leap, m) : 0U);
 		}
 	}
 	return t;
 }
 
-inline constexpr month_table kMonthTable = make_month_table();
+inline constexpr month_table month_rows = make_month_table();
 
 }  // namespace detail
 
 // Facts of month m (any 0-15) of the year of facts f.
 constexpr month_facts facts_of_month(year_facts f, unsigned m)
 {
-	unsigned i = f.row / (kLeapRow / 16U) | (m & 15U);
-	return {detail::kMonthTable.before[i], detail::kMonthTable.len[i]};
+	unsigned i = f.row / (leap_row / 16U) | (m & 15U);
+	return {detail::month_rows.before[i], detail::month_rows.len[i]};
 }
 
 namespace detail {
 
 // Day of the year (from 1) of each md, a day beyond its month counting as
 // the month's last and day 0 as the day before the 1st; months 0 and 13-15
-// give kNoMonthDays and below.
+// give no_month_days and below.
 struct md_table {
-	int32_t yday[2 * kLeapRow];
+	int32_t yday[2 * leap_row];
 };
 
 constexpr md_table make_md_table()
 {
 	md_table t{};
 	for (unsigned leap = 0; leap < 2U; leap++) {
-		for (unsigned md = 0; md < kLeapRow; md++) {
+		for (unsigned md = 0; md < leap_row; md++) {
 			unsigned m = md >> 6, d = md & 63U;
 			unsigned len = month_days_of(leap, month_ok(m) ? m : 1U);
-			t.yday[kLeapRow * leap + md] = month_ok(m) ? (int32_t)(kMonYday[m] + (m > 2U && leap) + (d < len ? d : len))
-							    : kNoMonthDays;
+			t.yday[leap_row * leap + md] = month_ok(m) ? (int32_t)(mon_yday[m] + (m > 2U && leap) + (d < len ? d : len))
+							    : no_month_days;
 		}
 	}
 	return t;
 }
 
-inline constexpr md_table kMdTable = make_md_table();
+inline constexpr md_table md_rows = make_md_table();
 
 }  // namespace detail
 
 // Day of the year of md (any 10 bits) in the year of facts f: a day beyond
-// the month is the month's last; an invalid month gives kNoMonthDays or less.
+// the month is the month's last; an invalid month gives no_month_days or less.
 constexpr int32_t yday_of_md(year_facts f, unsigned md)
 {
-	return detail::kMdTable.yday[f.row | (md & (kLeapRow - 1U))];
+	return detail::md_rows.yday[f.row | (md & (leap_row - 1U))];
 }
 
 // Day count of y-m-d: y 0-4096, m 1-12, d any small number, as
@@ -463,13 +463,13 @@ namespace detail {
 // day proves it for every day.
 constexpr unsigned year_estimate(int64_t n)
 {
-	// n - kYear1Day + 4: 4-1495671; the product is below 2^45; result 1-4096
-	return (unsigned)(((uint64_t)(uint32_t)(n - kYear1Day + 4) * UINT64_C(11759222)) >> 32) + 1U;
+	// n - year1_day + 4: 4-1495671; the product is below 2^45; result 1-4096
+	return (unsigned)(((uint64_t)(uint32_t)(n - year1_day + 4) * UINT64_C(11759222)) >> 32) + 1U;
 }
 
 constexpr bool year_estimate_ok()
 {
-	for (unsigned y = 1; y <= kYearMax; y++) {
+	for (unsigned y = 1; y <= year_max; y++) {
 		unsigned lo = year_estimate(days_from_civil((int)y, 1, 1));
 		unsigned hi = year_estimate(days_from_civil((int)y, 12, 31));
 		if (lo < y || hi > y + 1U) {
@@ -494,7 +494,7 @@ constexpr unsigned year_of_days_4k(int64_t n)
 // and so for the lifted day counts here, all below 2^21.
 constexpr unsigned weekday_4k(int64_t n)
 {
-	uint32_t u = (uint32_t)(n + kMonAlign + kY0Lift);  // 115253-1611652
+	uint32_t u = (uint32_t)(n + mon_align + y0_lift);  // 115253-1611652
 	uint32_t q = (uint32_t)(((uint64_t)u * 613566757U) >> 32);  // u / 7, product < 2^50
 	return u - 7U * q + 1U;  // u - 7 q: 0-6
 }
@@ -504,7 +504,7 @@ constexpr civil civil_from_days_4k(int64_t n)
 {
 	unsigned y = year_of_days_4k(n);  // 1-4095
 	year_facts f = facts_of_year(y);
-	unsigned md = detail::kYdayTable.md[f.row / 2U + (unsigned)((int32_t)n - f.jan00)];  // index 1-365 or 513-878
+	unsigned md = detail::yday_rows.md[f.row / 2U + (unsigned)((int32_t)n - f.jan00)];  // index 1-365 or 513-878
 	return {(int)y, md >> 6, md & 63U};
 }
 
@@ -513,7 +513,7 @@ constexpr bool mar_mon_days_ok()
 {
 	for (unsigned m = 0; m < 16U; m++) {
 		unsigned mm = m + 12U * (m <= 2U);
-		if (kMarMonDays[m] != (979U * mm - 2919U) / 32U) {
+		if (mar_mon_days[m] != (979U * mm - 2919U) / 32U) {
 			return false;
 		}
 	}
@@ -524,12 +524,12 @@ static_assert(mar_mon_days_ok());
 
 // Known facts the rest of the library builds on.
 static_assert(days_from_civil(1601, 1, 1) == 1);
-static_assert(detail::kEraDay0 == 3506633 && days_from_civil(0, 1, 1) == -584753 &&
+static_assert(detail::era_day0 == 3506633 && days_from_civil(0, 1, 1) == -584753 &&
 	days_from_civil(0, 12, 31) == -584388 && days_from_civil(65535, 12, 31) == 23351778);
 static_assert(days_from_civil(1970, 1, 1) == 134775);
 static_assert(days_from_civil(4094, 5, 4) == 910674);
 static_assert(days_from_yd(1970, 1) == 134775);
-static_assert(days_from_civil(0, 1, 0) > -7 * 100000 + kMonAlign);
+static_assert(days_from_civil(0, 1, 0) > -7 * 100000 + mon_align);
 static_assert(weekday_from_y0(days_from_civil(0, 1, 1)) == weekday(days_from_civil(0, 1, 1)));
 static_assert(weekday(1) == 1);		// 1601-01-01, a Monday
 static_assert(weekday(134775) == 4);	// 1970-01-01, a Thursday

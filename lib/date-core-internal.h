@@ -34,7 +34,7 @@ namespace kalvo {
 inline bool shift_mon(unsigned *y, unsigned *m, int64_t n)
 {
 	int64_t u = 12 * (int64_t)*y + *m - 1 + n;
-	if (u < 12 || u >= 12 * ((int64_t)cal::kYearMax + 1)) {
+	if (u < 12 || u >= 12 * ((int64_t)cal::year_max + 1)) {
 		return false;
 	}
 	*y = (uint32_t)u / 12U;

@@ -279,7 +279,7 @@ dt_dow_t dt_get_wday(dt_date_t d)
 			return DT_NODOW;
 		}
 		int64_t n = days_from_civil_4k(y, dt_ymd_m(p), (int)dt_ymd_d(p));
-		return n >= kYear1Day ? (dt_dow_t)weekday_4k(n) : DT_NODOW;
+		return n >= year1_day ? (dt_dow_t)weekday_4k(n) : DT_NODOW;
 	}
 	switch (dt_date_typ(d)) {
 	case DT_YMCW:
@@ -653,7 +653,7 @@ dt_date_t dt_date(dt_dtyp_t typ)
 namespace {
 
 // Year y moved by n years, when the result lies in 1 to last.
-inline bool shift_year(unsigned *y, int64_t n, int64_t last = kYearMax)
+inline bool shift_year(unsigned *y, int64_t n, int64_t last = year_max)
 {
 	int64_t r = (int64_t)*y + n;
 	if (r < 1 || r > last) {
@@ -841,7 +841,7 @@ dt_date_t dt_dadd_y(dt_date_t d, int n)
 			d, shift_year(&y, n) ? dt_make_ywd(y, dt_ywd_c(p), dt_ywd_w(p), iso_hang(jan01_wday(y))) : 0U);
 	case DT_YD:
 		y = dt_yd_y(p);
-		return dt_date_set_payload(d, shift_year(&y, n, kYdYearMax) ? dt_make_yd(y, dt_yd_d(p)) : 0U);
+		return dt_date_set_payload(d, shift_year(&y, n, yd_year_max) ? dt_make_yd(y, dt_yd_d(p)) : 0U);
 	case DT_DAISY:
 	case DT_JDN:
 	case DT_LDN:

@@ -120,7 +120,7 @@ namespace textio {
 
 /* What a fast field printer returns when the general printer has to print
  * the field. */
-constexpr size_t kGeneral = (size_t)-1;
+constexpr size_t use_general = (size_t)-1;
 
 /* One token of specifier S at *P as the general walk reads it: a roman
  * field by __strpd_rom, any other by FIELD and its suffixes.  0 with *P
@@ -133,7 +133,7 @@ int strpd_token(void *card, const char **p, dt_spec_t s, strpd_field_t field);
  * field. */
 inline int strpd_fast(strpd_card_t *c, unsigned kind, const char **sp)
 {
-	constexpr int32_t ymin = cal::kDaisyYearMin, ymax = (int32_t)cal::kYearMax;
+	constexpr int32_t ymin = cal::daisy_year_min, ymax = (int32_t)cal::year_max;
 	const char *p = *sp;
 	int32_t y, m, d;
 
@@ -165,7 +165,7 @@ inline int strpd_fast(strpd_card_t *c, unsigned kind, const char **sp)
  * takes them. */
 inline void take_date(strpd_card_t *c, uint8_t have, const fmtprog::fields &f)
 {
-	static_assert(fmtprog::kYearLo == cal::kDaisyYearMin && fmtprog::kYearHi == (int32_t)cal::kYearMax,
+	static_assert(fmtprog::year_lo == cal::daisy_year_min && fmtprog::year_hi == (int32_t)cal::year_max,
 		      "shape readers take the years strpd_fast takes");
 	if (have & fmtprog::HAVE_YEAR) {
 		c->y = f.y;
@@ -195,11 +195,11 @@ inline size_t strf_name(char *b, size_t room, dt_spec_t s, int32_t i,
 	const char *name = i > 0 && (size_t)i < (lng ? nlong : nabbr) ? tbl[i] : NULL;
 
 	if (name == NULL) {
-		return kGeneral;
+		return use_general;
 	}
 	const size_t len = strlen(name);
 	if (len > room) {
-		return kGeneral;
+		return use_general;
 	}
 	memcpy(b, name, len);
 	return len;
@@ -209,7 +209,7 @@ inline size_t strf_name(char *b, size_t room, dt_spec_t s, int32_t i,
 inline size_t strf_2(char *b, size_t room, int32_t v)
 {
 	if (room < 2 || (uint32_t)v > 99U) {
-		return kGeneral;
+		return use_general;
 	}
 	fmtprog::put_2digits(b, (uint32_t)v);
 	return 2;
@@ -217,7 +217,7 @@ inline size_t strf_2(char *b, size_t room, int32_t v)
 
 /* The date field of program operation O of the ymd date D (non-zero, as
  * prep_strfd returns it) and its card C, as the general printer prints
- * it into B of ROOM bytes: the characters written, or kGeneral when the
+ * it into B of ROOM bytes: the characters written, or use_general when the
  * general printer has to (a value of another width, too little room, an
  * operation that is no date field). */
 inline size_t strfd_fast(const fmtprog::op *o, char *b, size_t room, const strpd_card_t *c,
@@ -226,7 +226,7 @@ inline size_t strfd_fast(const fmtprog::op *o, char *b, size_t room, const strpd
 	switch (o->kind) {
 	case fmtprog::OP_Y4:
 		if (room < 4 || (uint32_t)c->y > 9999U) {
-			return kGeneral;
+			return use_general;
 		}
 		fmtprog::put_4digits(b, (uint32_t)c->y);
 		return 4;
@@ -237,7 +237,7 @@ inline size_t strfd_fast(const fmtprog::op *o, char *b, size_t room, const strpd
 	case fmtprog::OP_F:
 		if (room < 10 || (uint32_t)c->y > 9999U || (uint32_t)c->m > 99U ||
 		    (uint32_t)c->d > 99U) {
-			return kGeneral;
+			return use_general;
 		}
 		fmtprog::put_4digits(b, (uint32_t)c->y);
 		b[4] = '-';
@@ -247,7 +247,7 @@ inline size_t strfd_fast(const fmtprog::op *o, char *b, size_t room, const strpd
 		return 10;
 	case fmtprog::OP_MON_NAME:
 		if (c->m > 12) {
-			return kGeneral;
+			return use_general;
 		}
 		return strf_name(b, room, o->spec, c->m, kvf_abbr_mon, kvt_nabbr_mon, kvf_long_mon,
 				 kvt_nlong_mon);
@@ -255,7 +255,7 @@ inline size_t strfd_fast(const fmtprog::op *o, char *b, size_t room, const strpd
 		return strf_name(b, room, o->spec, (int32_t)dt_get_wday(d), kvf_abbr_wday,
 				 kvt_nabbr_wday, kvf_long_wday, kvt_nlong_wday);
 	default:
-		return kGeneral;
+		return use_general;
 	}
 }
 
@@ -294,7 +294,7 @@ inline const char *layout_name(const fmtprog::program *p, unsigned k, uint32_t m
 /* The ymd payload X0 (a year, a month 1-12) and, when CLOCK, the clock
  * fields H (0-23), MI and S printed with the fixed or named layout of P
  * into BUF of BSZ bytes as the general printer prints a ymd value with a
- * year: the characters written, or kGeneral when the general printer has
+ * year: the characters written, or use_general when the general printer has
  * to (no such layout, too little room, a name missing). */
 inline size_t strf_layout(const fmtprog::program *p, char *buf, size_t bsz, dt_ymd_t x0, bool clock,
 			  uint32_t h, uint32_t mi, uint32_t s)
@@ -307,15 +307,15 @@ inline size_t strf_layout(const fmtprog::program *p, char *buf, size_t bsz, dt_y
 		h = mi = s = 0U;
 	}
 	if (p->len != 0) {
-		return bsz > p->len ? fmtprog::print_fixed(p, buf, y, m, d, h, mi, s) : kGeneral;
+		return bsz > p->len ? fmtprog::print_fixed(p, buf, y, m, d, h, mi, s) : use_general;
 	}
-	const char *names[fmtprog::kMaxNames];
+	const char *names[fmtprog::max_names];
 	for (unsigned k = 0; k < p->nnames; k++) {
 		if ((names[k] = layout_name(p, k, m, dt_make_date(DT_YMD, x))) == NULL) {
-			return kGeneral;
+			return use_general;
 		}
 	}
-	return p->nnames != 0 ? fmtprog::print_named(p, buf, bsz, names, y, m, d, h, mi, s) : kGeneral;
+	return p->nnames != 0 ? fmtprog::print_named(p, buf, bsz, names, y, m, d, h, mi, s) : use_general;
 }
 
 /* dt_strpd, through the formats' programs and shape readers when

@@ -46,8 +46,8 @@ const special_name specials[] = {
 };
 
 // Years of dates in text.
-constexpr int32_t kYearMin = cal::kDaisyYearMin;
-constexpr int32_t kYearMax = (int32_t)cal::kYearMax;
+constexpr int32_t year_min = cal::daisy_year_min;
+constexpr int32_t year_max = (int32_t)cal::year_max;
 
 // The digits at *P as a number (saturating above 10^9, never overflowing);
 // -1 when there is no digit.
@@ -158,7 +158,7 @@ int read_year(strpd_card_t *c, const char **p, unsigned abbr)
 
 	switch (abbr) {
 	case DT_SPEC_ABBR_LONG:
-		return read_lim(p, kYearMin, kYearMax, &c->y);
+		return read_lim(p, year_min, year_max, &c->y);
 	case DT_SPEC_ABBR_ONE:
 		if (**p < '0' || **p > '9') {
 			return -1;
@@ -210,7 +210,7 @@ inline int read_everyday(const char *p, strpd_card_t *c)
 	const int32_t y = (p[0] - '0') * 1000 + (p[1] - '0') * 100 + (p[2] - '0') * 10 + (p[3] - '0');
 	const int32_t m = (p[5] - '0') * 10 + (p[6] - '0');
 	const int32_t d = (p[8] - '0') * 10 + (p[9] - '0');
-	if (y < kYearMin || y > kYearMax || m > 15 || d > 31) {
+	if (y < year_min || y > year_max || m > 15 || d > 31) {
 		return -1;
 	}
 	c->y = y;
@@ -395,7 +395,7 @@ int __strpd_card(strpd_card_t *c, const char *sp, dt_spec_t s, const char **ep)
 
 	switch (dt_spec_kind(s)) {
 	case DT_SPEC_STD:
-		rc = read_lim(&p, kYearMin, kYearMax, &c->y) < 0 || *p++ == '\0' ||
+		rc = read_lim(&p, year_min, year_max, &c->y) < 0 || *p++ == '\0' ||
 			read_lim(&p, 0, 12, &c->m) < 0 || *p++ == '\0' ||
 			read_lim(&p, 0, 31, &c->d) < 0 ? -1 : 0;
 		break;
@@ -465,7 +465,7 @@ int __strpd_rom(strpd_card_t *c, const char *sp, dt_spec_t s, const char **ep)
 	case DT_SPEC_YEAR:
 		switch (dt_spec_abbr(s)) {
 		case DT_SPEC_ABBR_LONG:
-			v = romstrtoi_lim(p, &p, kYearMin, kYearMax);
+			v = romstrtoi_lim(p, &p, year_min, year_max);
 			c->y = v < 0 ? c->y : v;
 			break;
 		case DT_SPEC_ABBR_ONE:
@@ -550,7 +550,7 @@ int __strpd_std(strpd_card_t *c, const char *str, const char **ep)
 	default:
 		break;
 	}
-	if ((v = read_digits(&p)) < kYearMin || v > kYearMax || *p++ != '-') {
+	if ((v = read_digits(&p)) < year_min || v > year_max || *p++ != '-') {
 		return -1;
 	}
 	c->y = v;
@@ -654,7 +654,7 @@ int __strpd_std(strpd_card_t *c, const char *str, const char **ep)
 {
 	const int32_t y = c->y;
 
-	if (y <= 0 || y > kYearMax) {
+	if (y <= 0 || y > year_max) {
 		return 0U;
 	}
 	if (c->c <= 0 && !(c->flags & (STRPD_BIZDA | STRPD_WK_GIVEN))) {
@@ -747,7 +747,7 @@ dt_date_t strpd(const char *str, const char *fmt, const char **ep, bool programs
 			}
 			if (kalvo::strpd_fmt(&card, &sp, fmt, programs) != 0) {
 				/* nothing read */
-			} else if (card.c <= 0 && card.y > 0 && card.y <= kYearMax &&
+			} else if (card.c <= 0 && card.y > 0 && card.y <= year_max &&
 				   !(card.flags & (STRPD_BIZDA | STRPD_WK_GIVEN | STRPD_YD))) {
 				/* __guess_dtyp's commonest case, inline */
 				res = ymd_date(card.y, card.m, card.d);
@@ -1005,7 +1005,7 @@ size_t textio::strfd(char *buf, size_t bsz, const char *fmt, dt_date_t d, bool p
 		if (p != nullptr && !(p->flags & fmtprog::PROG_CLOCK) && dt_ymd_y(x) != 0U &&
 		    dt_ymd_m(x) - 1U < 12U) {
 			const size_t n = strf_layout(p, buf, bsz, x, false, 0U, 0U, 0U);
-			if (n != kGeneral) {
+			if (n != use_general) {
 				return n;
 			}
 		}
@@ -1066,8 +1066,8 @@ size_t strfd_steps(char *buf, size_t bsz, const char *fmt, dt_date_t d, bool pro
 		return kalvo::strf_walk(buf, bsz, fmt, &card, d, strfd_field, &ctx);
 	}
 	return fmtprog::run_print(p, buf, bsz, [&](const fmtprog::op *o, char *b, size_t room, bool *full) {
-		const size_t n = o->kind <= fmtprog::OP_FIELD ? kGeneral : strfd_fast(o, b, room, &card, d);
-		return n != kGeneral ? n : strf_token(b, room, full, o->spec, &card, d, strfd_field, &ctx);
+		const size_t n = o->kind <= fmtprog::OP_FIELD ? use_general : strfd_fast(o, b, room, &card, d);
+		return n != use_general ? n : strf_token(b, room, full, o->spec, &card, d, strfd_field, &ctx);
 	});
 }
 

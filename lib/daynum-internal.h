@@ -35,9 +35,9 @@ inline uint32_t jdn_bits(float f)
 	return x;
 }
 
-constexpr double kJdnOff = DT_JDN_OFFSET;
-constexpr int64_t kLdnOff = DT_LDN_OFFSET;
-constexpr int64_t kMdnOff = DT_MDN_OFFSET;
+constexpr double jdn_off = DT_JDN_OFFSET;
+constexpr int64_t ldn_off = DT_LDN_OFFSET;
+constexpr int64_t mdn_off = DT_MDN_OFFSET;
 
 // Day count of day number x of a day-number encoding (daisy, jdn, ldn,
 // mdn), whatever its range; false for other encodings.
@@ -48,7 +48,7 @@ inline bool daynum_dn_any(unsigned typ, uint32_t x, int64_t *dn)
 		*dn = x;
 		return true;
 	case DT_JDN: {
-		double v = (double)jdn_of(x) - kJdnOff;
+		double v = (double)jdn_of(x) - jdn_off;
 		if (!(v > -4294967296.0 && v < 4294967296.0)) {
 			return false;
 		}
@@ -56,10 +56,10 @@ inline bool daynum_dn_any(unsigned typ, uint32_t x, int64_t *dn)
 		return true;
 	}
 	case DT_LDN:
-		*dn = (int64_t)x - kLdnOff;
+		*dn = (int64_t)x - ldn_off;
 		return true;
 	case DT_MDN:
-		*dn = (int64_t)x - kMdnOff;
+		*dn = (int64_t)x - mdn_off;
 		return true;
 	default:
 		return false;
@@ -77,9 +77,9 @@ inline bool daynum_holds(unsigned typ, int64_t dn)
 	case DT_JDN:
 		return cal::in_years(dn);
 	case DT_LDN:
-		return cal::in_years(dn) && dn + kLdnOff >= 1;
+		return cal::in_years(dn) && dn + ldn_off >= 1;
 	case DT_MDN:
-		return cal::in_years(dn) && dn + kMdnOff >= 1;
+		return cal::in_years(dn) && dn + mdn_off >= 1;
 	default:
 		return false;
 	}
@@ -96,11 +96,11 @@ inline uint32_t dn_to_daynum(unsigned typ, int64_t dn)
 {
 	switch (typ) {
 	case DT_JDN:
-		return jdn_bits((float)((double)dn + kJdnOff));
+		return jdn_bits((float)((double)dn + jdn_off));
 	case DT_LDN:
-		return (uint32_t)(dn + kLdnOff);
+		return (uint32_t)(dn + ldn_off);
 	case DT_MDN:
-		return (uint32_t)(dn + kMdnOff);
+		return (uint32_t)(dn + mdn_off);
 	default:
 		return (uint32_t)dn;
 	}

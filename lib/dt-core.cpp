@@ -15,10 +15,10 @@
 
 namespace {
 
-constexpr int64_t kDaySecs = DT_DAY_SECS;
+constexpr int64_t day_secs = DT_DAY_SECS;
 // Unix seconds of day count 0 (1601-01-01 is day count 1).
-constexpr int64_t kDaisyUnix = (int64_t)DT_DAISY_UNIX * kDaySecs;
-constexpr int64_t kNanos = 1000000000;
+constexpr int64_t daisy_unix = (int64_t)DT_DAISY_UNIX * day_secs;
+constexpr int64_t nanos_per_sec = 1000000000;
 
 // Calendar kinds whose leap index is found in a column of their own.
 inline bool date_kind(dt_dttyp_t k)
@@ -42,7 +42,7 @@ inline int64_t wrap_add(int64_t a, int64_t b)
 	return dt_s48((uint64_t)a + (uint64_t)b);
 }
 
-constexpr dt_dt_t kZero = {0U, 0U};
+constexpr dt_dt_t zero_dt = {0U, 0U};
 
 inline bool is_zero(dt_dt_t dt)
 {
@@ -54,7 +54,7 @@ inline bool is_zero(dt_dt_t dt)
 inline dt_dt_t with_date(dt_dt_t dt, dt_date_t d)
 {
 	if (dt_date_payload(d) == 0U || !date_kind(dt_date_typ(d))) {
-		return kZero;
+		return zero_dt;
 	}
 	dt.d = (d & ~DT_DT_FLAGS) | (dt.d & DT_DT_FLAGS);
 	return dt;
@@ -127,11 +127,11 @@ now_s read_now()
 // nanoseconds come from ns.  All zero beyond the day counts.
 dt_dt_t daisy_of_unix(int64_t s, uint32_t ns)
 {
-	int64_t days = cal::floor_div(s, kDaySecs);
-	int64_t sod = s - days * kDaySecs;
+	int64_t days = cal::floor_div(s, day_secs);
+	int64_t sod = s - days * day_secs;
 	int64_t dc = days + DT_DAISY_UNIX;
 	if (dc < DT_DAISY_MIN || dc > DT_DAISY_MAX) {
-		return kZero;
+		return zero_dt;
 	}
 	dt_dt_t r;
 	r.d = dt_make_date(DT_DAISY, (uint32_t)dc) | DT_HAS_TIME_BIT;
@@ -148,7 +148,7 @@ bool date_unix(dt_dt_t dt, int64_t *s)
 	if (!dt_date_daycount(dt.d, &dc)) {
 		return false;
 	}
-	*s = dc * kDaySecs - kDaisyUnix + (dt_dt_has_time(dt) ? secs_of_day(dt.t) : 0);
+	*s = dc * day_secs - daisy_unix + (dt_dt_has_time(dt) ? secs_of_day(dt.t) : 0);
 	return true;
 }
 
@@ -199,8 +199,8 @@ dt_dt_t add_days(dt_dt_t dt, int64_t n, uint64_t fl)
 // day carry going into the date; a bare time wraps.
 dt_dt_t add_clock(dt_dt_t dt, int64_t secs, uint64_t fl)
 {
-	int64_t days = secs / kDaySecs;
-	dt_time_t t = dt_tadd_s(dt.t, secs - days * kDaySecs, 0);
+	int64_t days = secs / day_secs;
+	dt_time_t t = dt_tadd_s(dt.t, secs - days * day_secs, 0);
 	days += dt_t_carry(t);
 	dt.t = t & ~DT_TIME_CARRY_MASK;
 	if (dt_dt_bare_time(dt)) {
@@ -237,7 +237,7 @@ inline int64_t clock_secs(dt_dtdur_t dur)
 	case DT_DUR_MINUTES:
 		return c * 60;
 	case DT_DUR_NANOS:
-		return c / kNanos;
+		return c / nanos_per_sec;
 	default:
 		return c;
 	}
@@ -400,7 +400,7 @@ dt_dt_t dt_datetime(dt_dttyp_t kind)
 	case DT_SEXY_LEAPS:
 		return dt_make_sexy(DT_SEXY_LEAPS, now.sec + corr_at_unix(now.sec));
 	default:
-		return date_kind(kind) ? dt_dtconv(kind, d) : kZero;
+		return date_kind(kind) ? dt_dtconv(kind, d) : zero_dt;
 	}
 }
 
@@ -414,7 +414,7 @@ dt_dt_t dt_dtconv(dt_dttyp_t kind, dt_dt_t dt)
 		}
 		int64_t s;
 		if ((kind != DT_SEXY && kind != DT_SEXY_LEAPS) || !date_unix(dt, &s)) {
-			return kZero;
+			return zero_dt;
 		}
 		if (kind == DT_SEXY_LEAPS) {
 			// by the leap index of the day, so that 23:59:60 is the count
@@ -440,15 +440,15 @@ dt_dt_t dt_dtconv(dt_dttyp_t kind, dt_dt_t dt)
 			return r;
 		}
 		if (!date_kind(kind)) {
-			return kZero;
+			return zero_dt;
 		}
 		// straight from the day count, so that every day of the years
 		// 1-4095 converts, also those outside the daisy range
-		int64_t days = cal::floor_div(s, kDaySecs);
-		int64_t sod = s - days * kDaySecs;
+		int64_t days = cal::floor_div(s, day_secs);
+		int64_t sod = s - days * day_secs;
 		dt_date_t d = dt_date_of_daycount((dt_dtyp_t)kind, days + DT_DAISY_UNIX);
 		if (dt_date_payload(d) == 0U) {
-			return kZero;
+			return zero_dt;
 		}
 		dt_dt_t r;
 		r.d = d | DT_HAS_TIME_BIT | (dt.d & (DT_DT_FLAGS & ~DT_HAS_TIME_BIT));
@@ -461,7 +461,7 @@ dt_dt_t dt_dtconv(dt_dttyp_t kind, dt_dt_t dt)
 	}
 	if (from == DT_YMDHMS) {
 		// nothing produces the compact form; it is not converted
-		return kZero;
+		return zero_dt;
 	}
 	return dt;
 }
@@ -477,7 +477,7 @@ dt_dt_t dt_set_base(dt_dt_t dt)
 		b = dt_dtconv(DT_YMD, dt);
 	}
 	if (dt_dt_typ(b) != DT_YMD) {
-		return kZero;
+		return zero_dt;
 	}
 	const std::lock_guard<std::mutex> hold(base_lock);
 	store_base(b);
@@ -554,7 +554,7 @@ dt_dt_t dt_dtadd(dt_dt_t dt, dt_dtdur_t dur)
 			break;
 		case DT_DUR_DAYS:
 		case DT_DUR_BDAYS:
-			s = (int64_t)dt_ddur_amount(dur.d) * kDaySecs + clock_part(dur);
+			s = (int64_t)dt_ddur_amount(dur.d) * day_secs + clock_part(dur);
 			break;
 		case DT_DUR_HOURS:
 		case DT_DUR_MINUTES:
@@ -565,7 +565,7 @@ dt_dt_t dt_dtadd(dt_dt_t dt, dt_dtdur_t dur)
 		default: {
 			// calendar steps go through the calendar and back
 			dt_dt_t x = dt_dtadd(dt_dtconv(DT_YMD, dt), dur);
-			return dt_dt_typ(x) == DT_YMD ? dt_dtconv(kind, x) : kZero;
+			return dt_dt_typ(x) == DT_YMD ? dt_dtconv(kind, x) : zero_dt;
 		}
 		}
 		return dt_dt_set_sexy(dt, wrap_add(dt_dt_sexy(dt), s));
@@ -579,9 +579,9 @@ dt_dt_t dt_dtadd(dt_dt_t dt, dt_dtdur_t dur)
 		int64_t secs;
 		if (unit == DT_DUR_NANOS) {
 			int64_t ns = (int64_t)dt_t_ns(dt.t) + clock_count(dur);
-			secs = cal::floor_div(ns, kNanos);
+			secs = cal::floor_div(ns, nanos_per_sec);
 			res.t = (res.t & ~((dt_time_t)0xFFFFFFFF << DT_TIME_NS_SHIFT)) |
-				(dt_time_t)(uint32_t)(ns - secs * kNanos) << DT_TIME_NS_SHIFT;
+				(dt_time_t)(uint32_t)(ns - secs * nanos_per_sec) << DT_TIME_NS_SHIFT;
 		} else {
 			secs = clock_secs(dur);
 		}
@@ -691,7 +691,7 @@ dt_dtdur_t dt_dtdiff(unsigned unit, dt_dt_t dt1, dt_dt_t dt2)
 		res.d = dt_ddiff((dt_dtyp_t)unit, dt1.d, dt2.d, (long)m);
 		int64_t o = (res.d & DT_DTDUR_NEG_BIT) ? -m : m;
 		if (res.d & DT_DTDUR_BORROW_BIT) {
-			o = o >= 1 ? kDaySecs - o : m != 0 ? o + kDaySecs : 0;
+			o = o >= 1 ? day_secs - o : m != 0 ? o + day_secs : 0;
 		}
 		res = dt_dtdur_set_clk(res, (int32_t)o);
 		res.t |= o < 0 ? DT_DTDUR_CLK_NEG_BIT : 0U;
@@ -708,10 +708,10 @@ dt_dtdur_t dt_dtdiff(unsigned unit, dt_dt_t dt1, dt_dt_t dt2)
 		i2 = leaps_before(b);
 	} else {
 		dt_ddur_t dd = dt_ddiff(DT_DAISY, dt1.d, dt2.d, 0);
-		secs = (int64_t)dt_ddur_amount(dd) * kDaySecs + (unit == DT_DUR_NANOS ? m / kNanos : m);
+		secs = (int64_t)dt_ddur_amount(dd) * day_secs + (unit == DT_DUR_NANOS ? m / nanos_per_sec : m);
 		if (unit == DT_DUR_NANOS) {
 			// whole seconds of the whole span, truncated toward zero
-			int64_t r = m % kNanos;
+			int64_t r = m % nanos_per_sec;
 			secs += (secs < 0 && r > 0) - (secs > 0 && r < 0);
 		}
 		fl = dd & DT_FLAG_BITS & ~(DT_DTDUR_REAL_BIT | DT_DTDUR_NEG_BIT);

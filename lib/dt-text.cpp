@@ -344,7 +344,7 @@ size_t put_epoch_ns(char *buf, size_t bsz, int64_t s, uint32_t ns)
 
 // A ymd datetime DT with a year, a month 1-12 and no hour 24 printed with
 // the fixed or named layout of FMT, or with FMT "%s", as the general steps
-// print it; kGeneral for other values and formats.
+// print it; use_general for other values and formats.
 size_t strfdt_ymd(char *buf, size_t bsz, const char *fmt, dt_dt_t dt)
 {
 	const fmtprog::program *p = fmtprog::program_of(fmt);
@@ -353,14 +353,14 @@ size_t strfdt_ymd(char *buf, size_t bsz, const char *fmt, dt_dt_t dt)
 	const uint32_t h = dt_t_hour(dt.t), mi = dt_t_min(dt.t), s = dt_t_sec(dt.t);
 
 	if (p == nullptr || dt_ymd_y(x) == 0U || dt_ymd_m(x) - 1U >= 12U || (clock && h > 23U)) {
-		return textio::kGeneral;
+		return textio::use_general;
 	}
 	if (p->n == 1 && p->ops[0].kind == fmtprog::OP_EPOCH) {
 		/* the seconds of the (fixed-up) day and the clock; a day 0 has
 		   none */
 		const dt_ymd_t y = dt_ymd_d(x) > 28U ? __ymd_fixup(x) : x;
 		if (bsz <= 20 || dt_ymd_d(y) == 0U) {
-			return textio::kGeneral;
+			return textio::use_general;
 		}
 		const int64_t days = cal::days_from_civil((int)dt_ymd_y(y), dt_ymd_m(y), (int)dt_ymd_d(y));
 		const int64_t secs = (days - DT_DAISY_UNIX) * DT_DAY_SECS +
@@ -672,7 +672,7 @@ size_t textio::strfdt(char *buf, size_t bsz, const char *fmt, dt_dt_t dt, bool p
 	if (buf != nullptr && bsz != 0 && programs && fmt != nullptr && *fmt == '%' &&
 	    dt_dt_typ(dt) == DT_YMD) {
 		const size_t n = strfdt_ymd(buf, bsz, fmt, dt);
-		if (n != kGeneral) {
+		if (n != use_general) {
 			return n;
 		}
 	}
@@ -781,7 +781,7 @@ size_t strfdt_steps(char *buf, size_t bsz, const char *fmt, dt_dt_t dt, bool pro
 		return kalvo::strf_walk(buf, bsz, fmt, &card.d, d, strfdt_field, &ctx);
 	}
 	return fmtprog::run_print(p, buf, bsz, [&](const fmtprog::op *o, char *b, size_t room, bool *full) {
-		size_t n = kGeneral;
+		size_t n = use_general;
 		switch (o->kind) {
 		case fmtprog::OP_LIT:
 		case fmtprog::OP_FIELD:
@@ -794,13 +794,13 @@ size_t strfdt_steps(char *buf, size_t bsz, const char *fmt, dt_dt_t dt, bool pro
 			break;
 		case fmtprog::OP_EPOCH:
 			/* the longest count, "-9223372036854775808", fits */
-			n = room >= 20 ? kalvo::strf_int(b, room, card.sexy) : kGeneral;
+			n = room >= 20 ? kalvo::strf_int(b, room, card.sexy) : use_general;
 			break;
 		default:
-			n = d != 0U ? strfd_fast(o, b, room, &card.d, d) : kGeneral;
+			n = d != 0U ? strfd_fast(o, b, room, &card.d, d) : use_general;
 			break;
 		}
-		return n != kGeneral ? n : strf_token(b, room, full, o->spec, &card.d, d, strfdt_field, &ctx);
+		return n != use_general ? n : strf_token(b, room, full, o->spec, &card.d, d, strfdt_field, &ctx);
 	});
 }
 

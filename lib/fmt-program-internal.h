@@ -44,10 +44,10 @@ struct op {
 };
 
 /* Formats up to this length get a program. */
-constexpr size_t kMaxFormat = 63;
+constexpr size_t max_format = 63;
 
 /* The longest text of a fixed layout. */
-constexpr size_t kMaxFixed = 127;
+constexpr size_t max_fixed = 127;
 
 enum : uint8_t {
 	PROG_EPOCH = 0x01U,	/* a "%s" or "%s%N" token */
@@ -86,7 +86,7 @@ enum : uint8_t {
 	HAVE_CLOCK = HAVE_HOUR | HAVE_MIN | HAVE_SEC,
 };
 
-constexpr int32_t kYearLo = 1601, kYearHi = 4095;
+constexpr int32_t year_lo = 1601, year_hi = 4095;
 
 struct fields {
 	int32_t y, m, d, h, mi, s;
@@ -106,7 +106,7 @@ using shape_printer = size_t (*)(const program *p, char *buf, uint32_t y, uint32
 
 /* Reads the whole fixed layout of P at S, a date shape of year, month and
  * day: the ymd payload of the fields (dt_make_ymd), or 0 for a text of
- * another shape, a year outside kYearLo-kYearHi, a month outside 1-12 or a
+ * another shape, a year outside year_lo-year_hi, a month outside 1-12 or a
  * day outside 1-31. */
 using ymd_reader = uint32_t (*)(const program *p, const char *s);
 
@@ -124,10 +124,10 @@ struct name_slot {
 };
 
 /* Names a named layout may have. */
-constexpr unsigned kMaxNames = 2;
+constexpr unsigned max_names = 2;
 
 /* Layouts up to this length may get a shape reader. */
-constexpr size_t kMaxShape = 24;
+constexpr size_t max_shape = 24;
 
 struct program {
 	/* The reader of the fixed layout, when it is one of the common
@@ -140,18 +140,18 @@ struct program {
 	shape_printer print;	/* set with READ */
 	ymd_reader ymd;		/* set with READ when HAVE is HAVE_DATE */
 	uint8_t have;
-	uint8_t lit_lo[kMaxShape];
-	uint8_t lit_span[kMaxShape];
+	uint8_t lit_lo[max_shape];
+	uint8_t lit_span[max_shape];
 	uint8_t n;	/* operations */
 	uint8_t flags;
 	uint8_t npairs;	/* the digit pairs of a fixed layout */
-	pair pairs[kMaxFixed / 2];
-	/* Without PROG_OTHER (and up to kMaxFixed characters) the text has a
+	pair pairs[max_fixed / 2];
+	/* Without PROG_OTHER (and up to max_fixed characters) the text has a
 	 * fixed layout: LEN characters, of which TPL holds the literals and
 	 * separators in place and a NUL at LEN, and the digits are PAIRS.
 	 * LEN is 0 for other programs. */
 	uint8_t len;
-	/* A format of fixed-width fields, literals and up to kMaxNames plain
+	/* A format of fixed-width fields, literals and up to max_names plain
 	 * month and weekday names has a named layout: NNAMES (not 0) names
 	 * inserted into the NAMED_LEN characters of TPL (with PAIRS), in
 	 * order of their places.  NNAMES is 0 for other programs.  The names
@@ -159,17 +159,17 @@ struct program {
 	 * replace. */
 	uint8_t nnames;
 	uint8_t named_len;
-	name_slot names[kMaxNames];
-	char tpl[kMaxFixed + 1];
-	op ops[kMaxFormat];
+	name_slot names[max_names];
+	char tpl[max_fixed + 1];
+	op ops[max_format];
 };
 
 /* This thread's cache of the programs of the last few formats. */
-constexpr unsigned kSlots = 4;
+constexpr unsigned cache_slots = 4;
 
 struct slot {
 	const char *key;		/* the format's address when translated */
-	char text[kMaxFormat + 1];	/* its contents then */
+	char text[max_format + 1];	/* its contents then */
 	program prog;
 };
 
@@ -179,7 +179,7 @@ struct cache {
 	const char *last_key;
 	slot *last;
 	unsigned next;	/* the slot the next translation takes */
-	slot slots[kSlots];
+	slot slots[cache_slots];
 };
 
 /* Zero-initialised and defined in every unit that uses it, so that it is
@@ -191,7 +191,7 @@ const program *program_lookup(const char *fmt);
 
 /* The program of FMT (non-null) from this thread's cache of the last few
  * formats, which are recognised by address and contents; translated on
- * first use.  Null for formats longer than kMaxFormat.  The program stays
+ * first use.  Null for formats longer than max_format.  The program stays
  * valid until this thread asks for programs of other formats. */
 inline const program *program_of(const char *fmt)
 {
@@ -327,7 +327,7 @@ inline int take_4(const char **sp, int32_t lo, int32_t hi, int32_t *v)
 	return 0;
 }
 
-/* Copy N (0 to kMaxFixed + 1, or more) bytes of SRC to DST in a few overlapping
+/* Copy N (0 to max_fixed + 1, or more) bytes of SRC to DST in a few overlapping
  * moves: short texts are the rule, and an inlined copy of variable size may
  * become a string instruction whose start costs more than the text. */
 inline void copy_short(char *dst, const char *src, size_t n)
@@ -390,7 +390,7 @@ inline void fill_template(const program *p, char *buf, uint32_t y, uint32_t m, u
 inline size_t print_named(const program *p, char *buf, size_t bsz, const char *const *names,
 			  uint32_t y, uint32_t m, uint32_t d, uint32_t h, uint32_t mi, uint32_t s)
 {
-	size_t nlen[kMaxNames];
+	size_t nlen[max_names];
 	size_t total = p->named_len;
 
 	for (unsigned k = 0; k < p->nnames; k++) {
@@ -400,7 +400,7 @@ inline size_t print_named(const program *p, char *buf, size_t bsz, const char *c
 	if (total >= bsz) {
 		return (size_t)-1;
 	}
-	char tpl[kMaxFixed + 1];
+	char tpl[max_fixed + 1];
 	fill_template(p, tpl, y, m, d, h, mi, s);
 	size_t at = 0, from = 0;
 	for (unsigned k = 0; k < p->nnames; k++) {

@@ -165,7 +165,7 @@ int read_shape(const program *p, const char *s, fields *f)
 	bool bad = false;
 	if constexpr (y >= 0) {
 		f->y = num2(s + y) * 100 + num2(s + y + 2);
-		bad |= f->y < kYearLo || f->y > kYearHi;
+		bad |= f->y < year_lo || f->y > year_hi;
 	}
 	if constexpr (m >= 0) {
 		f->m = num2(s + m);
@@ -191,7 +191,7 @@ int read_shape(const program *p, const char *s, fields *f)
 }
 
 // The date shape S (year, month and day, nothing else) read straight
-// through into a ymd payload: the fields of a year in kYearLo-kYearHi, a
+// through into a ymd payload: the fields of a year in year_lo-year_hi, a
 // month 1-12 and a day 1-31; 0 for any other text.
 template <shape S>
 uint32_t read_ymd(const program *p, const char *s)
@@ -204,7 +204,7 @@ uint32_t read_ymd(const program *p, const char *s)
 		      S.find('S') < 0);
 	const uint32_t yv = (uint32_t)(num2(s + y) * 100 + num2(s + y + 2));
 	const uint32_t mv = (uint32_t)num2(s + m), dv = (uint32_t)num2(s + d);
-	if (yv - (uint32_t)kYearLo > (uint32_t)(kYearHi - kYearLo) || mv - 1U > 11U || dv - 1U > 30U) {
+	if (yv - (uint32_t)year_lo > (uint32_t)(year_hi - year_lo) || mv - 1U > 11U || dv - 1U > 30U) {
 		return 0;
 	}
 	return (yv << 10) | (mv << 6) | dv;
@@ -308,21 +308,21 @@ const char *letters_of(op_kind k, uint8_t *have)
 // is one of SHAPES.
 void add_reader(program *p)
 {
-	char text[kMaxShape + 1];
+	char text[max_shape + 1];
 	size_t len = 0;
 
 	p->read = nullptr;
 	p->print = nullptr;
 	p->ymd = nullptr;
 	p->have = 0;
-	if (p->len == 0 || p->len > kMaxShape) {
+	if (p->len == 0 || p->len > max_shape) {
 		return;
 	}
 	for (const op *o = p->ops, *end = o + p->n; o < end; o++) {
 		uint8_t have = 0;
 		const char *l = letters_of(o->kind, &have);
 		const size_t w = strlen(l);
-		if (w == 0 || len + w > kMaxShape || (p->have & have)) {
+		if (w == 0 || len + w > max_shape || (p->have & have)) {
 			/* no such shape, or a field given twice */
 			return;
 		}
@@ -349,7 +349,7 @@ void add_reader(program *p)
 	p->have = 0;
 }
 
-// The tokens of FMT (at most kMaxFormat characters) cut as the walks cut
+// The tokens of FMT (at most max_format characters) cut as the walks cut
 // them, and the fixed layout when there is one.
 void translate(const char *fmt, program *p)
 {
@@ -370,7 +370,7 @@ void translate(const char *fmt, program *p)
 		if (w == 0) {
 			p->flags |= PROG_OTHER;
 			const bool mon = o.kind == OP_MON_NAME;
-			if ((mon || o.kind == OP_WDAY_NAME) && p->nnames < kMaxNames && len <= kMaxFixed) {
+			if ((mon || o.kind == OP_WDAY_NAME) && p->nnames < max_names && len <= max_fixed) {
 				const bool lng = dt_spec_abbr(s) == DT_SPEC_ABBR_LONG;
 				p->names[p->nnames++] = name_slot{
 					(uint8_t)len, (uint8_t)(mon ? (lng ? NAME_LONG_MON : NAME_ABBR_MON)
@@ -384,18 +384,18 @@ void translate(const char *fmt, program *p)
 		if (dt_spec_kind(s) == DT_SPEC_EPOCH || dt_spec_kind(s) == DT_SPEC_EPOCH_NS) {
 			p->flags |= PROG_EPOCH;
 		}
-		if (len + w <= kMaxFixed) {
+		if (len + w <= max_fixed) {
 			memset(p->tpl + len, o.kind == OP_LIT ? lit : '0', w);
 			add_pairs(p, o.kind, (unsigned)len);
 		}
 		len += w;
 	}
 	/* the template and pairs hold the characters around the names */
-	p->named_len = (uint8_t)(len <= kMaxFixed ? len : 0);
-	if (unnamed || len > kMaxFixed || p->nnames == 0) {
+	p->named_len = (uint8_t)(len <= max_fixed ? len : 0);
+	if (unnamed || len > max_fixed || p->nnames == 0) {
 		p->nnames = 0;
 	}
-	if (len > kMaxFixed || (p->flags & PROG_OTHER)) {
+	if (len > max_fixed || (p->flags & PROG_OTHER)) {
 		p->flags |= PROG_OTHER;
 		len = 0;
 	}
@@ -411,7 +411,7 @@ const program *program_lookup(const char *fmt)
 	cache &c = programs;
 	slot *s;
 
-	for (unsigned k = 0; k < kSlots; k++) {
+	for (unsigned k = 0; k < cache_slots; k++) {
 		s = &c.slots[k];
 		if (s->key != nullptr && strcmp(s->text, fmt) == 0) {
 			s->key = fmt;
@@ -420,12 +420,12 @@ const program *program_lookup(const char *fmt)
 			return &s->prog;
 		}
 	}
-	const size_t len = strnlen(fmt, kMaxFormat + 1);
-	if (len > kMaxFormat) {
+	const size_t len = strnlen(fmt, max_format + 1);
+	if (len > max_format) {
 		return nullptr;
 	}
 	s = &c.slots[c.next];
-	c.next = (c.next + 1) % kSlots;
+	c.next = (c.next + 1) % cache_slots;
 	memcpy(s->text, fmt, len + 1);
 	s->key = fmt;
 	c.last = s;

@@ -13,7 +13,7 @@ namespace kalvo {
 // The yd payload of day count DN; 0 outside the years 1-65535.
 inline dt_yd_t yd_of_dn(int64_t dn)
 {
-	if (!cal::in_years(dn, cal::kYdYearMaxDay)) {
+	if (!cal::in_years(dn, cal::yd_year_max_day)) {
 		return 0U;
 	}
 	cal::civil c = cal::civil_from_days(dn);

@@ -24,7 +24,7 @@ inline void yday_get_md(unsigned y, unsigned yd, unsigned *m, unsigned *d)
 	unsigned q = e / 32U;
 	unsigned thr = yday_get_md_rem[q + 1U] + (leap && q + 1U >= 3U);
 	*m = q + ((e % 32U) > thr);
-	*d = yd - kMonYday[*m] - (leap && *m > 2U);
+	*d = yd - mon_yday[*m] - (leap && *m > 2U);
 }
 
 }  // namespace

@@ -13,7 +13,7 @@ namespace kalvo {
 
 // Day number of a ymd payload; a day beyond the month denotes the month's
 // last day, as the fix-up reads it.  A month outside 1-12 gives a day
-// number below every range (kNoMonthDays).  Two table loads and no branch.
+// number below every range (no_month_days).  Two table loads and no branch.
 inline int32_t ymd_dn(dt_ymd_t x)
 {
 	cal::year_facts f = cal::facts_of_year(dt_ymd_y(x));

@@ -20,17 +20,17 @@ namespace {
 
 namespace chr = std::chrono;
 
-const chr::sys_days kDaisy0 = chr::sys_days{chr::year{1600} / 12 / 31};
-constexpr uint32_t kDaisyMax = DT_DAISY_MAX;
+const chr::sys_days daisy0 = chr::sys_days{chr::year{1600} / 12 / 31};
+constexpr uint32_t daisy_max = DT_DAISY_MAX;
 
 inline chr::sys_days day_of(int64_t daisy)
 {
-	return kDaisy0 + chr::days{daisy};
+	return daisy0 + chr::days{daisy};
 }
 
 inline int64_t daisy_of(chr::sys_days sd)
 {
-	return (sd - kDaisy0).count();
+	return (sd - daisy0).count();
 }
 
 inline unsigned iso_wday(chr::sys_days sd)
@@ -112,7 +112,7 @@ inline Encodings encode(const Day &x)
 	return r;
 }
 
-const dt_dtyp_t kDayTypes[] = {DT_YMD, DT_YMCW, DT_YWD, DT_YD, DT_DAISY, DT_JDN, DT_LDN, DT_MDN};
+const dt_dtyp_t day_types[] = {DT_YMD, DT_YMCW, DT_YWD, DT_YD, DT_DAISY, DT_JDN, DT_LDN, DT_MDN};
 
 // The day as strftime takes it.
 inline struct tm tm_of(const Day &x)
@@ -176,7 +176,7 @@ inline std::vector<Form> day_forms(const Day &x)
 					    "daisy", "bizsi", "jdn", "ldn", "mdn"};
 	const Encodings enc = encode(x);
 	std::vector<Form> r;
-	for (dt_dtyp_t t : kDayTypes) {
+	for (dt_dtyp_t t : day_types) {
 		r.push_back({names[t], enc.e[t]});
 	}
 	const unsigned mdays = (unsigned)(chr::year_month_day_last{
@@ -215,7 +215,7 @@ inline std::vector<Form> day_forms(const Day &x)
 // Every day, week, weekday and quarter specifier, and the text they give
 // for a day, from std::chrono's facts (strftime for the Sunday and Monday
 // week counts and the English names).
-const char kFieldsFmt[] = "%F|%Y|%y|%G|%g|%m|%d|%-d|%j|%D|%c|%U|%W|%V|%C|%q|%Q|%w|%u|%a|%A|%b|%B|%dth|%jth";
+const char fields_fmt[] = "%F|%Y|%y|%G|%g|%m|%d|%-d|%j|%D|%c|%U|%W|%V|%C|%q|%Q|%w|%u|%a|%A|%b|%B|%dth|%jth";
 
 inline std::string ordinal(unsigned v)
 {
@@ -245,7 +245,7 @@ inline std::string fields_text(const Day &x)
 inline std::vector<int64_t> random_days(unsigned seed, size_t n)
 {
 	std::mt19937 gen(seed);
-	std::uniform_int_distribution<int64_t> any(1, kDaisyMax);
+	std::uniform_int_distribution<int64_t> any(1, daisy_max);
 	std::uniform_int_distribution<int> year(1602, 4093), off(-7, 7);
 	std::vector<int64_t> r;
 	for (size_t i = 0; i < n; i++) {

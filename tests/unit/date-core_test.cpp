@@ -101,7 +101,7 @@ TEST(DateCoreFacts, FixupsClamp)
 TEST(DateCoreDays, GettersAndConversionsMatchChrono)
 {
 	unsigned bmon = 0, byear = 0;
-	for (int64_t daisy = 1; daisy <= kDaisyMax; daisy++) {
+	for (int64_t daisy = 1; daisy <= daisy_max; daisy++) {
 		Day x = facts(daisy);
 		Encodings enc = encode(x);
 		if (x.d == 1U) {
@@ -153,13 +153,13 @@ TEST(DateCoreDays, GettersAndConversionsMatchChrono)
 		}
 
 		// every encoding to ymd and back; the full matrix on a stride
-		for (dt_dtyp_t s : kDayTypes) {
+		for (dt_dtyp_t s : day_types) {
 			ASSERT_EQ(dt_dconv(DT_YMD, enc.e[s]), ymd) << daisy << " from " << s;
 			ASSERT_EQ(dt_dconv(s, ymd), enc.e[s]) << daisy << " to " << s;
 		}
 		if (daisy % 13 == 0) {
-			for (dt_dtyp_t s : kDayTypes) {
-				for (dt_dtyp_t t : kDayTypes) {
+			for (dt_dtyp_t s : day_types) {
+				for (dt_dtyp_t t : day_types) {
 					ASSERT_EQ(dt_dconv(t, enc.e[s]), enc.e[t]) << daisy << ' ' << s << "->" << t;
 				}
 				ASSERT_EQ((unsigned)dt_get_wday(dt_dconv(DT_YMCW, enc.e[s])), x.wd);
@@ -184,7 +184,7 @@ TEST(DateCoreDays, GettersAndConversionsMatchChrono)
 TEST(DateCoreDays, WeekCountsReadByStrptime)
 {
 	// glibc computes the day from %Y, %U/%W and the weekday
-	for (int64_t daisy = 1; daisy <= kDaisyMax; daisy += 97) {
+	for (int64_t daisy = 1; daisy <= daisy_max; daisy += 97) {
 		Day x = facts(daisy);
 		if (x.y < 1900U) {
 			continue;
@@ -252,11 +252,11 @@ TEST(DateCoreDays, DayNumbersCoverTheCalendarYears)
 TEST(DateCoreDays, OutOfRangeDayCountsConvertToNothing)
 {
 	EXPECT_EQ(dt_dconv(DT_YMD, daisy_date(0)), dt_make_date(DT_YMD, 0));
-	EXPECT_EQ(dt_dconv(DT_YMD, daisy_date(kDaisyMax + 1)), dt_make_date(DT_YMD, 0));
+	EXPECT_EQ(dt_dconv(DT_YMD, daisy_date(daisy_max + 1)), dt_make_date(DT_YMD, 0));
 	EXPECT_EQ(dt_conv_to_daisy(ymd_date(1600, 12, 31)), 0U);
 	EXPECT_EQ(dt_conv_to_daisy(ymd_date(1, 1, 1)), 0U);
 	EXPECT_EQ(dt_dconv(DT_LDN, ymd_date(1582, 10, 14)), dt_make_date(DT_LDN, 0));
-	EXPECT_EQ(dt_dconv(DT_LDN, daisy_date(kDaisyMax + 1)), dt_make_date(DT_LDN, 0));
+	EXPECT_EQ(dt_dconv(DT_LDN, daisy_date(daisy_max + 1)), dt_make_date(DT_LDN, 0));
 	EXPECT_EQ(dt_dconv(DT_LDN, ymd_date(1500, 1, 1)), dt_make_date(DT_LDN, 0));
 	EXPECT_EQ(dt_dconv(DT_DAISY, dt_make_date(DT_LDN, 6653)), dt_make_date(DT_DAISY, 0));
 	EXPECT_EQ(dt_dconv(DT_DAISY, dt_make_date(DT_LDN, 6654)), dt_make_date(DT_DAISY, 1));
@@ -305,7 +305,7 @@ TEST(DateCoreCodec, EveryEncodingRoundTrips)
 	for (int64_t n = first - 400; n <= last + 400; n++) {
 		const Day x = facts(n);
 		const Encodings want = encode(x);
-		for (dt_dtyp_t typ : kDayTypes) {
+		for (dt_dtyp_t typ : day_types) {
 			const dt_date_t got = dt_date_of_daycount(typ, n);
 			if (!codec_holds(typ, x)) {
 				ASSERT_EQ(got, dt_make_date(typ, 0U)) << typ << ' ' << n;
@@ -539,13 +539,13 @@ int64_t walk_bdays(int64_t daisy, int64_t n)
 
 bool in_range(int64_t daisy)
 {
-	return daisy >= 1 && daisy <= kDaisyMax;
+	return daisy >= 1 && daisy <= daisy_max;
 }
 
 TEST(DateCoreAdd, DaysAndWeeksMatchChrono)
 {
 	const int amounts[] = {1, -1, 2, -3, 6, -7, 13, 28, -29, 31, -59, 365, -366, 1000, -10000, 123457, -654321};
-	for (int64_t daisy = 1; daisy <= kDaisyMax; daisy++) {
+	for (int64_t daisy = 1; daisy <= daisy_max; daisy++) {
 		bool wide = daisy % 37 == 0;
 		Encodings from = encode(facts(daisy));
 		for (int n : amounts) {
@@ -555,14 +555,14 @@ TEST(DateCoreAdd, DaysAndWeeksMatchChrono)
 			}
 			if (in_range(daisy + n)) {
 				Encodings to = encode(facts(daisy + n));
-				for (dt_dtyp_t t : kDayTypes) {
+				for (dt_dtyp_t t : day_types) {
 					ASSERT_EQ(dt_dadd_d(from.e[t], n), to.e[t]) << daisy << '+' << n << ' ' << t;
 				}
 				ASSERT_EQ(dt_dadd(from.e[DT_YMD], dt_make_ddur(DT_DUR_DAYS, n)), to.e[DT_YMD]);
 			}
 			if (wide && in_range(daisy + 7 * (int64_t)n)) {
 				Encodings to = encode(facts(daisy + 7 * (int64_t)n));
-				for (dt_dtyp_t t : kDayTypes) {
+				for (dt_dtyp_t t : day_types) {
 					ASSERT_EQ(dt_dadd_w(from.e[t], n), to.e[t]) << daisy << '+' << n << "w " << t;
 				}
 			}
@@ -573,7 +573,7 @@ TEST(DateCoreAdd, DaysAndWeeksMatchChrono)
 TEST(DateCoreAdd, BusinessDaysMatchAWalk)
 {
 	const int amounts[] = {1, -1, 2, -2, 3, -4, 5, -5, 6, -9, 10, -23, 100, -250, 1000, -1000};
-	for (int64_t daisy = 1; daisy <= kDaisyMax; daisy += 11) {
+	for (int64_t daisy = 1; daisy <= daisy_max; daisy += 11) {
 		Day x = facts(daisy);
 		Encodings from = encode(x);
 		for (int n : amounts) {
@@ -585,7 +585,7 @@ TEST(DateCoreAdd, BusinessDaysMatchAWalk)
 				continue;
 			}
 			Encodings to = encode(facts(to_daisy));
-			for (dt_dtyp_t t : kDayTypes) {
+			for (dt_dtyp_t t : day_types) {
 				if (t == DT_YWD) {
 					ASSERT_EQ(dt_dadd_b(from.e[t], n), from.e[t]);
 					continue;
@@ -603,7 +603,7 @@ TEST(DateCoreAdd, BusinessDaysMatchAWalk)
 
 TEST(DateCoreAdd, BizdaCalendarDaysStopOnBusinessDays)
 {
-	for (int64_t daisy = 15; daisy <= kDaisyMax - 40; daisy += 5) {
+	for (int64_t daisy = 15; daisy <= daisy_max - 40; daisy += 5) {
 		Day x = facts(daisy);
 		if (x.wd > 5U) {
 			continue;
@@ -633,7 +633,7 @@ TEST(DateCoreAdd, RulesOfTheLibrary)
 	auto dur = [](dt_durtyp_t u, int n) { return dt_make_ddur(u, n); };
 	auto ywd = [](unsigned y, unsigned c, unsigned w) {
 		// 4 January is in ISO week 1 of its year
-		int hang = facts((chr::sys_days{chr::year{(int)y} / 1 / 4} - kDaisy0).count()).hang;
+		int hang = facts((chr::sys_days{chr::year{(int)y} / 1 / 4} - daisy0).count()).hang;
 		return dt_make_date(DT_YWD, dt_make_ywd(y, c, w, hang));
 	};
 	auto yd = [](unsigned y, int d) { return dt_make_date(DT_YD, dt_make_yd(y, d)); };
@@ -765,7 +765,7 @@ TEST(DateCoreAdd, NegatedDurations)
 TEST(DateCoreDiff, DaysAndBusinessDays)
 {
 	std::mt19937 rng(3);
-	std::uniform_int_distribution<int64_t> pick(1, kDaisyMax);
+	std::uniform_int_distribution<int64_t> pick(1, daisy_max);
 	std::uniform_int_distribution<int64_t> span(-3000, 3000);
 	for (int i = 0; i < 20000; i++) {
 		int64_t a = pick(rng), b = i % 2 ? a + span(rng) : pick(rng);
@@ -790,7 +790,7 @@ TEST(DateCoreDiff, DaysAndBusinessDays)
 TEST(DateCoreDiff, CalendarDifferencesAddBack)
 {
 	std::mt19937 rng(7);
-	std::uniform_int_distribution<int64_t> pick(1, kDaisyMax - 20000);
+	std::uniform_int_distribution<int64_t> pick(1, daisy_max - 20000);
 	std::uniform_int_distribution<int64_t> span(0, 20000);
 	for (int i = 0; i < 40000; i++) {
 		int64_t a = pick(rng), b = a + (i % 4 ? span(rng) % 800 : span(rng));
@@ -896,7 +896,7 @@ TEST(DateCoreDiff, NoDateGivesTheZeroDuration)
 	for (dt_date_t n : no_dates) {
 		// the conversions say so with a payload of 0
 		EXPECT_EQ(dt_conv_to_daisy(n), 0U) << std::hex << n;
-		for (dt_dtyp_t t : kDayTypes) {
+		for (dt_dtyp_t t : day_types) {
 			EXPECT_EQ(dt_date_payload(dt_dconv(t, n)), 0U) << std::hex << n << ' ' << t;
 		}
 		for (int t = DT_UNK; t <= DT_MDN; t++) {
@@ -933,7 +933,7 @@ TEST(DateCoreGetters, MonthOfIsoWeekDatesAtTheYearsEnds)
 TEST(DateCoreCompare, OrderMatchesTheDays)
 {
 	std::mt19937 rng(11);
-	std::uniform_int_distribution<int64_t> pick(1, kDaisyMax);
+	std::uniform_int_distribution<int64_t> pick(1, daisy_max);
 	std::uniform_int_distribution<int64_t> near(-40, 40);
 	for (int i = 0; i < 50000; i++) {
 		int64_t a = pick(rng), b = i % 2 ? a + near(rng) : pick(rng);
@@ -993,20 +993,20 @@ TEST(DateCoreFastPaths, KernelStepsMatchFloorArithmetic)
 	std::mt19937_64 rng(9);
 	const int64_t ks[] = {0, 1, -1, 4, 5, -5, 6, INT32_MAX, INT32_MIN, INT64_C(1) + INT32_MAX,
 			      INT64_C(-1) + INT32_MIN, INT64_C(1) << 40, -(INT64_C(1) << 40)};
-	const int64_t ns[] = {-cal::kY0Lift - 1, -cal::kY0Lift, 0, 1, INT32_MAX, INT64_C(1) + INT32_MAX};
+	const int64_t ns[] = {-cal::y0_lift - 1, -cal::y0_lift, 0, 1, INT32_MAX, INT64_C(1) + INT32_MAX};
 	for (int64_t n : ns) {
 		for (int64_t k : ks) {
 			ASSERT_EQ(cal::add_bdays(n, k), cal::detail::add_bdays_any(n, k)) << n << ' ' << k;
 		}
 	}
-	std::uniform_int_distribution<int64_t> day(-cal::kY0Lift - 10, INT64_C(10) + INT32_MAX);
+	std::uniform_int_distribution<int64_t> day(-cal::y0_lift - 10, INT64_C(10) + INT32_MAX);
 	std::uniform_int_distribution<int64_t> step(INT64_C(-3) << 31, INT64_C(3) << 31);
 	std::uniform_int_distribution<int64_t> small(-1000, 1000);
 	for (int i = 0; i < 1000000; i++) {
 		int64_t n = i % 2 ? day(rng) : small(rng) * 1000 + small(rng);
 		int64_t k = i % 3 ? small(rng) : step(rng);
 		ASSERT_EQ(cal::add_bdays(n, k), cal::detail::add_bdays_any(n, k)) << n << ' ' << k;
-		if (n >= -cal::kY0Lift && n <= INT32_MAX) {
+		if (n >= -cal::y0_lift && n <= INT32_MAX) {
 			ASSERT_EQ(cal::weekday_from_y0(n), cal::weekday(n)) << n;
 		}
 	}
@@ -1016,7 +1016,7 @@ TEST(DateCoreFastPaths, KernelStepsMatchFloorArithmetic)
 // and the month table's lengths and its months 0 and 13-15 for every year.
 TEST(DateCoreFastPaths, YearTablesMatchChrono)
 {
-	for (unsigned y = 0; y <= cal::kTableYearMax; y++) {
+	for (unsigned y = 0; y <= cal::table_year_max; y++) {
 		cal::year_facts f = cal::facts_of_year(y);
 		chr::year cy{(int)y};
 		ASSERT_EQ(f.jan00, daisy_of(chr::sys_days{cy / 1 / 1}) - 1) << y;
@@ -1026,10 +1026,10 @@ TEST(DateCoreFastPaths, YearTablesMatchChrono)
 			cal::month_facts mf = cal::facts_of_month(f, m);
 			if (m < 1 || m > 12) {
 				// below the day counts of year 0, whatever the year and day
-				ASSERT_LT(f.jan00 + mf.before + 63, cal::days_from_civil(0, 1, 0) - cal::kY0Lift);
+				ASSERT_LT(f.jan00 + mf.before + 63, cal::days_from_civil(0, 1, 0) - cal::y0_lift);
 				for (unsigned d = 0; d < 64; d++) {
 					ASSERT_LT(f.jan00 + cal::yday_of_md(f, m * 64 + d),
-						  cal::days_from_civil(0, 1, 0) - cal::kY0Lift);
+						  cal::days_from_civil(0, 1, 0) - cal::y0_lift);
 				}
 				continue;
 			}
@@ -1045,7 +1045,7 @@ TEST(DateCoreFastPaths, YearTablesMatchChrono)
 			}
 		}
 	}
-	for (int64_t n = cal::kYear1Day; n <= cal::kYearMaxDay; n++) {
+	for (int64_t n = cal::year1_day; n <= cal::year_max_day; n++) {
 		chr::year_month_day want{day_of(n)};
 		cal::civil c = cal::civil_from_days_4k(n);
 		ASSERT_EQ(c.y, (int)want.year()) << n;

@@ -601,7 +601,7 @@ TEST(DateTextDifferential, EveryFormPrintsTheFieldsOfItsDay)
 		const Day x = facts(daisy);
 		const std::string want = fields_text(x);
 		for (const Form &f : day_forms(x)) {
-			ASSERT_EQ(strfd(kFieldsFmt, f.d), want) << daisy << " as " << f.what;
+			ASSERT_EQ(strfd(fields_fmt, f.d), want) << daisy << " as " << f.what;
 		}
 	}
 }

@@ -25,11 +25,11 @@ namespace {
 namespace chr = std::chrono;
 using Kinds = std::initializer_list<dt_dttyp_t>;
 
-constexpr int64_t kNtpUnix = 2208988800;
-constexpr int64_t kGpsUnix = 315964800;
+constexpr int64_t ntp_unix = 2208988800;
+constexpr int64_t gps_unix = 315964800;
 // Unix seconds of the first and past the last day the day counts hold.
-const int64_t kMinUnix = (1 - (int64_t)DT_DAISY_UNIX) * 86400;
-const int64_t kEndUnix = ((int64_t)DT_DAISY_MAX - DT_DAISY_UNIX + 1) * 86400;
+const int64_t min_unix = (1 - (int64_t)DT_DAISY_UNIX) * 86400;
+const int64_t end_unix = ((int64_t)DT_DAISY_MAX - DT_DAISY_UNIX + 1) * 86400;
 
 // The list the build compiled, as (Unix second from which, TAI - UTC).
 struct LeapLine {
@@ -50,7 +50,7 @@ std::vector<LeapLine> read_list()
 		int64_t ntp = 0;
 		int32_t corr = 0;
 		fields >> ntp >> corr;
-		lines.push_back({ntp - kNtpUnix, corr});
+		lines.push_back({ntp - ntp_unix, corr});
 	}
 	return lines;
 }
@@ -156,8 +156,8 @@ dt_dtdur_t dur(dt_durtyp_t u, int64_t n, bool real = false)
 std::vector<int64_t> spread(size_t n, uint32_t seed)
 {
 	std::mt19937_64 rng(seed);
-	std::uniform_int_distribution<int64_t> pick(kMinUnix, kEndUnix - 1);
-	std::vector<int64_t> r{kMinUnix, kEndUnix - 1, -1, 0, 1, 946684800, kGpsUnix};
+	std::uniform_int_distribution<int64_t> pick(min_unix, end_unix - 1);
+	std::vector<int64_t> r{min_unix, end_unix - 1, -1, 0, 1, 946684800, gps_unix};
 	while (r.size() < n) {
 		r.push_back(pick(rng));
 	}
@@ -290,7 +290,7 @@ TEST(DtEpoch, AgainstTheCLibrary)
 		struct tm tm = utc(t);
 		dt_dt_t dt = ymdt(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, 5);
 		EXPECT_EQ(dt_to_unix_epoch(dt), t);
-		EXPECT_EQ(dt_to_gps_epoch(dt), t - kGpsUnix);
+		EXPECT_EQ(dt_to_gps_epoch(dt), t - gps_unix);
 		EXPECT_EQ(unix_of(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec), t);
 
 		dt_dt_t sexy = dt_dtconv(DT_SEXY, dt);
@@ -298,7 +298,7 @@ TEST(DtEpoch, AgainstTheCLibrary)
 		EXPECT_FALSE(dt_dt_has_time(sexy));
 		EXPECT_EQ(dt_dt_sexy(sexy), t);
 		EXPECT_EQ(dt_to_unix_epoch(sexy), t);
-		EXPECT_EQ(dt_to_gps_epoch(sexy), t - kGpsUnix);
+		EXPECT_EQ(dt_to_gps_epoch(sexy), t - gps_unix);
 
 		dt_dt_t back = dt_dtconv(DT_YMD, dt_make_sexy(DT_SEXY, t));
 		EXPECT_EQ(fields(back), fields(ymdt_of_unix(t)));
@@ -308,7 +308,7 @@ TEST(DtEpoch, AgainstTheCLibrary)
 		dt_dt_t day = ymd_only(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
 		int64_t midnight = t - (tm.tm_hour * 3600 + tm.tm_min * 60 + tm.tm_sec);
 		EXPECT_EQ(dt_to_unix_epoch(day), midnight);
-		EXPECT_EQ(dt_to_gps_epoch(day), midnight - kGpsUnix);
+		EXPECT_EQ(dt_to_gps_epoch(day), midnight - gps_unix);
 		EXPECT_EQ(dt_dt_sexy(dt_dtconv(DT_SEXY, day)), midnight);
 	}
 }
@@ -372,7 +372,7 @@ TEST(DtEpoch, LeapSecondCounts)
 			EXPECT_EQ(dt_dt_typ(tai), (dt_dttyp_t)DT_SEXY_LEAPS);
 			EXPECT_EQ(dt_dt_sexy(tai), t + list_corr(list, t));
 			EXPECT_EQ(dt_to_unix_epoch(tai), t);
-			EXPECT_EQ(dt_to_gps_epoch(tai), t - kGpsUnix);
+			EXPECT_EQ(dt_to_gps_epoch(tai), t - gps_unix);
 			EXPECT_EQ(dt_dt_sexy(dt_dtconv(DT_SEXY_LEAPS, dt_make_sexy(DT_SEXY, t))), dt_dt_sexy(tai));
 			EXPECT_EQ(dt_dt_sexy(dt_dtconv(DT_SEXY, tai)), t);
 			EXPECT_EQ(fields(dt_dtconv(DT_YMD, tai)), fields(dt));
@@ -452,9 +452,9 @@ TEST(DtConv, Refused)
 	EXPECT_EQ(dt_dtconv(DT_YMD, b).t, b.t);
 	// epoch counts outside the day counts have no day count, and those
 	// outside the years 1-4095 no date at all
-	EXPECT_EQ(dt_dtconv(DT_DAISY, dt_make_sexy(DT_SEXY, kMinUnix - 1)).d, 0U);
-	EXPECT_EQ(dt_dtconv(DT_DAISY, dt_make_sexy(DT_SEXY, kEndUnix)).d, 0U);
-	EXPECT_EQ(dt_dtconv(DT_YMD, dt_make_sexy(DT_SEXY, kEndUnix)).d, 0U);
+	EXPECT_EQ(dt_dtconv(DT_DAISY, dt_make_sexy(DT_SEXY, min_unix - 1)).d, 0U);
+	EXPECT_EQ(dt_dtconv(DT_DAISY, dt_make_sexy(DT_SEXY, end_unix)).d, 0U);
+	EXPECT_EQ(dt_dtconv(DT_YMD, dt_make_sexy(DT_SEXY, end_unix)).d, 0U);
 	EXPECT_EQ(dt_dtconv(DT_YMD, dt_make_sexy(DT_SEXY, unix_of(1, 1, 1, 0, 0, 0) - 1)).d, 0U);
 	EXPECT_EQ(dt_dtconv(DT_YMD, dt_make_sexy(DT_SEXY, DT_SEXY_MAX)).d, 0U);
 }
@@ -465,8 +465,8 @@ TEST(DtConv, EpochSecondsOfTheCalendarYears)
 {
 	const int64_t secs[] = {
 		unix_of(1, 1, 1, 0, 0, 0), unix_of(1000, 3, 1, 12, 0, 0),
-		unix_of(1600, 12, 31, 23, 59, 59), kMinUnix, 67065630778 /* 4095-03-23 */,
-		kEndUnix - 1,
+		unix_of(1600, 12, 31, 23, 59, 59), min_unix, 67065630778 /* 4095-03-23 */,
+		end_unix - 1,
 	};
 	for (int64_t s : secs) {
 		SCOPED_TRACE(s);
@@ -778,7 +778,7 @@ TEST(DtCmp, AgainstUnixSeconds)
 	const dt_dttyp_t kinds[] = {DT_YMD, DT_YMCW, DT_YWD, DT_YD, DT_DAISY, DT_JDN, DT_LDN, DT_MDN, DT_SEXY, DT_SEXY_LEAPS};
 	for (size_t i = 0; i + 1 < ts.size(); i++) {
 		int64_t a = ts[i], b = i % 3 == 0 ? ts[i] + (int64_t)(rng() % 5) - 2 : ts[i + 1];
-		if (b < kMinUnix || b >= kEndUnix) {
+		if (b < min_unix || b >= end_unix) {
 			continue;
 		}
 		int want = (a > b) - (a < b);

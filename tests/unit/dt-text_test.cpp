@@ -434,7 +434,7 @@ TEST_F(DtText, RandomTextStaysInside)
 // format keeps the time and reads back as the same datetime.
 TEST_F(DtText, DifferentialEveryFormPrintsTheFieldsOfItsDay)
 {
-	const std::string fmt = std::string(kFieldsFmt) + "|%H:%M:%S";
+	const std::string fmt = std::string(fields_fmt) + "|%H:%M:%S";
 	std::mt19937 gen(23);
 	std::uniform_int_distribution<unsigned> secs(0, 86399);
 	for (int64_t daisy : random_days(29, 3000)) {
@@ -461,7 +461,7 @@ TEST_F(DtText, DifferentialEveryFormPrintsTheFieldsOfItsDay)
 		if (daisy > 1) {
 			const Day prev = facts(daisy - 1);
 			const dt_dt_t midnight = dt_make_dt(ymd(prev.y, prev.m, prev.d), dt_t_make(24, 0, 0, 0));
-			ASSERT_EQ(strfdt(kFieldsFmt, midnight), fields_text(x)) << daisy;
+			ASSERT_EQ(strfdt(fields_fmt, midnight), fields_text(x)) << daisy;
 		}
 	}
 }

@@ -418,7 +418,7 @@ TEST(FmtProgram, CacheFollowsContents)
 		}
 	}
 	// too long for a program: the general walk alone
-	const std::string lng = std::string(fmtprog::kMaxFormat, '.') + "%Y";
+	const std::string lng = std::string(fmtprog::max_format, '.') + "%Y";
 	EXPECT_EQ(fmtprog::program_of(lng.c_str()), nullptr);
 	const size_t n = dt_strfd(buf, sizeof buf, lng.c_str(), dt_strpd("2012-03-04", nullptr, nullptr));
 	EXPECT_EQ(std::string(buf, n), std::string(sizeof buf, '.'));

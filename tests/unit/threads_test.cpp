@@ -23,14 +23,14 @@
 
 namespace {
 
-constexpr size_t kThreads = 4;
-constexpr size_t kRounds = 150;
+constexpr size_t nthreads = 4;
+constexpr size_t nrounds = 150;
 
 template <class F>
 void in_threads(F body)
 {
 	std::vector<std::thread> ts;
-	for (size_t i = 0; i < kThreads; i++) {
+	for (size_t i = 0; i < nthreads; i++) {
 		ts.emplace_back(body, i);
 	}
 	for (std::thread &t : ts) {
@@ -148,13 +148,13 @@ TEST(Threads, ReadPrintAddConvertWithOwnZonesAsOneThreadDoes)
 		ASSERT_FALSE(w.empty());
 	}
 	const size_t n = std::size(cases);
-	std::vector<std::vector<std::string>> got(kThreads);
+	std::vector<std::vector<std::string>> got(nthreads);
 	in_threads([&](size_t id) {
 		std::vector<zif_t> zones;
 		for (const Case &c : cases) {
 			zones.push_back(zif_open(c.zone));
 		}
-		for (size_t round = 0; round < kRounds; round++) {
+		for (size_t round = 0; round < nrounds; round++) {
 			const size_t i = (round * (id + 1) + id) % n;
 			const std::string r = work(cases[i], zones[i]);
 			if (r != want[i]) {
@@ -165,7 +165,7 @@ TEST(Threads, ReadPrintAddConvertWithOwnZonesAsOneThreadDoes)
 			zif_close(z);
 		}
 	});
-	for (size_t id = 0; id < kThreads; id++) {
+	for (size_t id = 0; id < nthreads; id++) {
 		EXPECT_TRUE(got[id].empty()) << "thread " << id << " first differs at " << got[id].front()
 					     << " (of " << got[id].size() << ")";
 	}
@@ -179,7 +179,7 @@ TEST(Threads, ZonesNamedTogetherAreCachedOnce)
 	set_base_2012();
 	const std::vector<std::string> want = expected_results();
 	const size_t n = std::size(cases);
-	std::vector<std::vector<zif_t>> handles(kThreads, std::vector<zif_t>(n));
+	std::vector<std::vector<zif_t>> handles(nthreads, std::vector<zif_t>(n));
 	std::atomic<int> wrong{0};
 	in_threads([&](size_t id) {
 		for (size_t k = 0; k < n; k++) {
@@ -195,7 +195,7 @@ TEST(Threads, ZonesNamedTogetherAreCachedOnce)
 	EXPECT_EQ(wrong.load(), 0);
 	for (size_t i = 0; i < n; i++) {
 		EXPECT_NE(handles[0][i], nullptr) << cases[i].zone;
-		for (size_t id = 1; id < kThreads; id++) {
+		for (size_t id = 1; id < nthreads; id++) {
 			EXPECT_EQ(handles[id][i], handles[0][i]) << cases[i].zone << " in thread " << id;
 		}
 	}
@@ -214,11 +214,11 @@ TEST(Threads, WrittenLinesStayWhole)
 	ASSERT_GE(saved, 0);
 	ASSERT_EQ(dup2(fd, 1), 1);
 
-	constexpr size_t kLines = 400;
-	const char *fmts[kThreads] = {"%FT%T %A", "%d.%m.%Y %B %H:%M:%S", "%G-W%V-%u %T", "%s %a %b %j"};
+	constexpr size_t nlines = 400;
+	const char *fmts[nthreads] = {"%FT%T %A", "%d.%m.%Y %B %H:%M:%S", "%G-W%V-%u %T", "%s %a %b %j"};
 	in_threads([&](size_t id) {
 		zif_t berlin = zif_open("Europe/Berlin");
-		for (size_t k = 0; k < kLines; k++) {
+		for (size_t k = 0; k < nlines; k++) {
 			const dt_dt_t d = dt_dtconv(DT_YMD, dt_dtconv(DT_SEXY, dt_strpdt("@1330560000", nullptr, nullptr)));
 			const dt_dt_t v = dt_dtadd(d, dt_strpdtdur((std::to_string(k * 7919 + id) + "s").c_str(), nullptr));
 			dt_io_write(v, fmts[id], id % 2 == 0 ? berlin : nullptr, '\n');
@@ -231,9 +231,9 @@ TEST(Threads, WrittenLinesStayWhole)
 	close(fd);
 
 	std::vector<std::string> want;
-	for (size_t id = 0; id < kThreads; id++) {
+	for (size_t id = 0; id < nthreads; id++) {
 		zif_t berlin = zif_open("Europe/Berlin");
-		for (size_t k = 0; k < kLines; k++) {
+		for (size_t k = 0; k < nlines; k++) {
 			char buf[256];
 			const dt_dt_t d = dt_dtconv(DT_YMD, dt_dtconv(DT_SEXY, dt_strpdt("@1330560000", nullptr, nullptr)));
 			dt_dt_t v = dt_dtadd(d, dt_strpdtdur((std::to_string(k * 7919 + id) + "s").c_str(), nullptr));
@@ -258,7 +258,7 @@ TEST(Threads, WrittenLinesStayWhole)
 // every thread, whichever comes first.
 TEST(Threads, NowAndBaseAreSetOnceForAllThreads)
 {
-	std::vector<dt_dt_t> bases(kThreads), nows(kThreads), words(kThreads);
+	std::vector<dt_dt_t> bases(nthreads), nows(nthreads), words(nthreads);
 	in_threads([&](size_t id) {
 		if (id % 2 == 0) {
 			bases[id] = dt_get_base();
@@ -269,7 +269,7 @@ TEST(Threads, NowAndBaseAreSetOnceForAllThreads)
 		}
 		words[id] = dt_io_strpdt("now", nullptr, 0, nullptr);
 	});
-	for (size_t id = 0; id < kThreads; id++) {
+	for (size_t id = 0; id < nthreads; id++) {
 		EXPECT_EQ(bases[id].d, bases[0].d) << id;
 		EXPECT_EQ(bases[id].t, bases[0].t) << id;
 		EXPECT_EQ(nows[id].d, nows[0].d) << id;
@@ -294,7 +294,7 @@ TEST(Threads, BaseReplacedWhileReadIsNeverMixed)
 		}
 	});
 	in_threads([&](size_t) {
-		for (size_t k = 0; k < 20 * kRounds; k++) {
+		for (size_t k = 0; k < 20 * nrounds; k++) {
 			const dt_dt_t x = dt_get_base();
 			if (!((x.d == a.d && x.t == a.t) || (x.d == b.d && x.t == b.t))) {
 				mixed++;
@@ -332,7 +332,7 @@ TEST(Threads, LocalesLoadedTogetherThenUsedEverywhere)
 	EXPECT_EQ(failed.load(), 0);
 	std::atomic<int> wrong{0};
 	in_threads([&](size_t) {
-		for (size_t k = 0; k < kRounds; k++) {
+		for (size_t k = 0; k < nrounds; k++) {
 			char buf[64];
 			const dt_date_t d = dt_strpd("Donnerstag, 1. März 2012", "%A, %d. %B %Y", nullptr);
 			dt_strfd(buf, sizeof(buf), "%a %d %b %Y", d);
