@@ -9,7 +9,8 @@
 // (null, the given text, a name); bit 4 reads through the argument reader
 // with the read format's escapes expanded; bits 5-7 with control 2's top
 // bit pick the kind the value is converted to before a second print (0:
-// none). Control 1: the print buffer's size. Control 2: the format names'
+// none). Control 1: the print buffer's size (its top three bits: the
+// direct printer's format, null, "%F" or "%FT%T"). Control 2: the format names'
 // index (low and middle bits).
 #include <cstring>
 
@@ -50,8 +51,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 	char fast[32];
 	char general[32];
 	const size_t bsz = 1U + in.control(1) % sizeof fast;
-	if (const size_t n = kalvo::strfdt_ymd_std(fast, bsz, nullptr, dt)) {
-		const char *longhand = dt_dt_has_time(dt) ? "%Y-%m-%dT%H:%M:%S" : "%Y-%m-%d";
+	// the default format, "%F" or "%FT%T" (which take a time only when it is there)
+	static const char *const std_fmts[] = {nullptr, "%F", "%FT%T"};
+	const char *std_fmt = std_fmts[(in.control(1) >> 5) % 3U];
+	if (const size_t n = kalvo::strfdt_ymd_std(fast, bsz, std_fmt, dt)) {
+		const bool clock = std_fmt == nullptr ? dt_dt_has_time(dt) : std_fmt[2] != '\0';
+		const char *longhand = clock ? "%Y-%m-%dT%H:%M:%S" : "%Y-%m-%d";
 		const size_t want = dt_strfdt(general, bsz, longhand, dt);
 		FUZZ_CHECK(n == want && std::memcmp(fast, general, n) == 0 && fast[n] == '\0',
 			   "standard shape printed unlike its long-hand format");

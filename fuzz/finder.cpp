@@ -12,6 +12,7 @@
 #include <kalvo/dt-io-find.h>
 #include <kalvo/dt-io-zone.h>
 #include <kalvo/dt-text.h>
+#include <kalvo/dt-zone.h>
 
 #include "dt-io-find-internal.h"
 #include "fuzz-input.h"
@@ -69,6 +70,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 	const dt_dt_t direct = kalvo_find::find_in_line(line.c_str(), line.size(), &needle, &dsp, &dep, true);
 	FUZZ_CHECK(general.d == direct.d && general.t == direct.t && gsp == dsp && gep == dep,
 		   "search with and without the direct paths differ");
+	const dt_dt_t moved = zone != nullptr ? dtz_forgetz(general, zone) : general;
+	FUZZ_CHECK(d.d == moved.d && d.t == moved.t && sp == gsp && ep == gep,
+		"public search and the general paths differ");
 	dt_io_clear_zones();
 	return 0;
 }

@@ -11,6 +11,7 @@
 #include <kalvo/dt-zone.h>
 #include <kalvo/strops.h>
 
+#include "calendar-kernel.h"
 #include "date-text-internal.h"
 #include "dt-io-find-internal.h"
 #include "dt-locale-internal.h"
@@ -274,8 +275,8 @@ namespace {
 inline bool make_datetime(unsigned y, unsigned m, unsigned day, unsigned h, unsigned mi, unsigned sec,
 			  dt_dt_t *d)
 {
-	if (y < 1601 || y > 4095 || m < 1 || m > 12 || day < 1 || (day > 28 && day > __get_mdays(y, m)) || h > 23 ||
-	    mi > 59 || sec > 59) {
+	if (y < 1601 || y > 4095 || m < 1 || m > 12 || day < 1 || (day > 28 && day > cal::month_days(y, m)) || h > 23 ||
+		mi > 59 || sec > 59) {
 		return false;
 	}
 	d->d = dt_make_date(DT_YMD, dt_make_ymd(y, m, day)) | DT_HAS_TIME_BIT;
@@ -333,6 +334,40 @@ inline unsigned byte_of(uint64_t w, int k)
 	return static_cast<unsigned>(w >> (8 * k)) & 0xFFU;
 }
 
+// read_iso_datetime_in of a text that reaches byte 19 (the line's end at
+// byte 19 or later): its bytes matched eight at a time, no calls (inlined
+// into the line's shortcut as a leaf).
+[[gnu::always_inline]] inline bool read_iso_datetime_wide(const char *s, dt_dt_t *d, const char **ep)
+{
+	// YYYY-MM- DDTHH:MM and, overlapping, H:MM:SS with the end byte
+	static constexpr lanes first = lanes_of("0000-00-");
+	static constexpr lanes second = lanes_of("00?00:00");
+	static constexpr lanes third = lanes_of("0:00:00?");
+	const uint64_t a = matched(load8(s), first);
+	const uint64_t b = matched(load8(s + 8), second);
+	const uint64_t c = matched(load8(s + 12), third);
+	// a match leaves every byte below 10: a top bit is a mismatch
+	if (((a | b | c) >> 63) != 0) {
+		return false;
+	}
+	const char sep = s[10];
+	const char stop = s[19];
+	if ((sep != 'T' && sep != ' ') || (stop != '\0' && stop != ' ' && stop != '\t')) {
+		return false;
+	}
+	// byte K of W * 10 + (W >> 8) is the two digits at K and K + 1
+	// (at most 99: no byte carries into the next)
+	const uint64_t pa = a * 10U + (a >> 8);
+	const uint64_t pb = b * 10U + (b >> 8);
+	const uint64_t pc = c * 10U + (c >> 8);
+	if (!make_datetime(byte_of(pa, 0) * 100U + byte_of(pa, 2), byte_of(pa, 5), byte_of(pb, 0),
+		    byte_of(pb, 3), byte_of(pb, 6), byte_of(pc, 5), d)) {
+		return false;
+	}
+	*ep = s + 19;
+	return true;
+}
+
 } // namespace
 
 namespace kalvo_find {
@@ -363,40 +398,12 @@ bool read_iso_datetime_in(const char *s, const char *end, dt_dt_t *d, const char
 	if constexpr (std::endian::native != std::endian::little) {
 		return read_iso_datetime(s, d, ep);
 	} else {
-		if (end - s < 19) {
-			return read_iso_datetime(s, d, ep);
-		}
-		// YYYY-MM- DDTHH:MM and, overlapping, H:MM:SS with the end byte
-		static constexpr lanes first = lanes_of("0000-00-");
-		static constexpr lanes second = lanes_of("00?00:00");
-		static constexpr lanes third = lanes_of("0:00:00?");
-		const uint64_t a = matched(load8(s), first);
-		const uint64_t b = matched(load8(s + 8), second);
-		const uint64_t c = matched(load8(s + 12), third);
-		// a match leaves every byte below 10: a top bit is a mismatch
-		if (((a | b | c) >> 63) != 0) {
-			return false;
-		}
-		const char sep = s[10];
-		const char stop = s[19];
-		if ((sep != 'T' && sep != ' ') || (stop != '\0' && stop != ' ' && stop != '\t')) {
-			return false;
-		}
-		// byte K of W * 10 + (W >> 8) is the two digits at K and K + 1
-		// (at most 99: no byte carries into the next)
-		const uint64_t pa = a * 10U + (a >> 8);
-		const uint64_t pb = b * 10U + (b >> 8);
-		const uint64_t pc = c * 10U + (c >> 8);
-		if (!make_datetime(byte_of(pa, 0) * 100U + byte_of(pa, 2), byte_of(pa, 5), byte_of(pb, 0),
-				   byte_of(pb, 3), byte_of(pb, 6), byte_of(pc, 5), d)) {
-			return false;
-		}
-		*ep = s + 19;
-		return true;
+		return end - s < 19 ? read_iso_datetime(s, d, ep) : read_iso_datetime_wide(s, d, ep);
 	}
 }
 
 } // namespace kalvo_find
+
 
 dt_grep_atom_t calc_grep_atom(const char *fmt)
 {
@@ -540,25 +547,48 @@ bool builtin_needle_p(const dt_grep_needle_t *n)
 [[gnu::noinline]] dt_dt_t search(const char *line, const char *end, const dt_grep_needle_t *needle, const char **sp,
 				 const char **ep, bool direct);
 
+// A line that starts with the commonest datetime: with the built-in
+// needle the search's first hit is its "-" at byte 4, whose only start is
+// the line's, so the search would read it there too. True with the value
+// in *D; no calls.
+[[gnu::always_inline]] inline bool line_shortcut(const char *line, size_t len, const dt_grep_needle_t *needle,
+	dt_dt_t *d, const char **sp, const char **ep)
+{
+	if constexpr (std::endian::native != std::endian::little) {
+		return false;
+	} else {
+		// bytes 0-19 are there: the line's end (a NUL) is at 19 or later
+		if (len >= 19 && static_cast<unsigned>(*line - '0') <= 9U && builtin_needle_p(needle) &&
+			read_iso_datetime_wide(line, d, ep)) {
+			*sp = line;
+			return true;
+		}
+		return false;
+	}
+}
+
 } // namespace
 
 dt_dt_t kalvo_find::find_in_line(const char *line, size_t len, const dt_grep_needle_t *needle, const char **sp,
 				 const char **ep, bool direct)
 {
-	const char *end = line + len;
-	// A line that starts with the commonest datetime: with the built-in
-	// needle the search's first hit is its "-" at byte 4, whose only start
-	// is the line's, so the search would read it there too.
 	dt_dt_t first;
-	if (direct && len >= 19 && static_cast<unsigned>(*line - '0') <= 9U && builtin_needle_p(needle) &&
-	    read_iso_datetime_in(line, end, &first, ep)) {
-		*sp = line;
+	if (direct && line_shortcut(line, len, needle, &first, sp, ep)) {
 		return first;
 	}
-	return search(line, end, needle, sp, ep, direct);
+	return search(line, line + len, needle, sp, ep, direct);
 }
 
 namespace {
+
+// dt_io_find_strpdt2 past the shortcut, out of line: the shortcut saves no
+// registers for it.
+[[gnu::noinline]] dt_dt_t find_strpdt2_rest(const char *line, size_t len, const dt_grep_needle_t *needle,
+	const char **sp, const char **ep, zif_t zone)
+{
+	const dt_dt_t d = search(line, line + len, needle, sp, ep, true);
+	return zone != nullptr ? dtz_forgetz(d, zone) : d;
+}
 
 dt_dt_t search(const char *line, const char *end, const dt_grep_needle_t *needle, const char **sp,
 	       const char **ep, bool direct)
@@ -587,7 +617,10 @@ dt_dt_t search(const char *line, const char *end, const dt_grep_needle_t *needle
 dt_dt_t dt_io_find_strpdt2(const char *line, size_t len, const dt_grep_needle_t *needle, const char **sp,
 			   const char **ep, zif_t zone)
 {
-	const dt_dt_t d = kalvo_find::find_in_line(line, len, needle, sp, ep, true);
+	dt_dt_t d;
+	if (!line_shortcut(line, len, needle, &d, sp, ep)) {
+		return find_strpdt2_rest(line, len, needle, sp, ep, zone);
+	}
 	return zone != nullptr ? dtz_forgetz(d, zone) : d;
 }
 

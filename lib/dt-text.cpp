@@ -602,7 +602,8 @@ size_t kalvo::strfdt_ymd_std(char *buf, size_t bsz, const char *fmt, dt_dt_t dt)
 			return 0;
 		}
 		clock = fmt[2] != '\0';
-		if (clock && (!has_time || strcmp(fmt + 2, "T%T") != 0)) {
+		/* byte by byte, no library call: the printer stays a leaf */
+		if (clock && (!has_time || fmt[2] != 'T' || fmt[3] != '%' || fmt[4] != 'T' || fmt[5] != '\0')) {
 			return 0;
 		}
 	}
@@ -612,15 +613,14 @@ size_t kalvo::strfdt_ymd_std(char *buf, size_t bsz, const char *fmt, dt_dt_t dt)
 	}
 	const dt_ymd_t x = dt_date_payload(dt.d);
 	const unsigned y = dt_ymd_y(x), m = dt_ymd_m(x), d = dt_ymd_d(x);
-	const unsigned h = dt_t_hour(dt.t), mi = dt_t_min(dt.t), s = dt_t_sec(dt.t);
 	/* a day past the month's end, or an hour 24, is the general printer's */
-	if (y == 0 || m == 0 || m > 12 || d == 0 || (d > 28 && d > cal::month_days(y, m)) ||
-	    (has_time && (h > 23 || mi > 59 || s > 60))) {
+	if (y == 0 || m == 0 || m > 12 || d == 0 || (d > 28 && d > cal::month_days(y, m))) {
 		return 0;
 	}
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-	/* the text in three stores of words put together from the pairs:
-	   YYYY-MM- DDTHH:MM :SS\0 */
+	/* the text in three words put together from the pairs, each as soon as
+	   its fields are checked (few values live at once: no registers
+	   saved): YYYY-MM- DDTHH:MM :SS\0 */
 	const auto pair = [](unsigned v) {
 		uint16_t w;
 		memcpy(&w, pairs + 2 * v, 2);
@@ -628,18 +628,26 @@ size_t kalvo::strfdt_ymd_std(char *buf, size_t bsz, const char *fmt, dt_dt_t dt)
 	};
 	const uint64_t head = pair(y / 100) | pair(y % 100) << 16 | uint64_t{'-'} << 32 | pair(m) << 40 |
 			      uint64_t{'-'} << 56;
+	const uint64_t day = pair(d);
+	const unsigned h = dt_t_hour(dt.t), mi = dt_t_min(dt.t), s = dt_t_sec(dt.t);
+	if (has_time && (h > 23 || mi > 59 || s > 60)) {
+		return 0;
+	}
 	memcpy(buf, &head, 8);
 	if (clock) {
-		const uint64_t mid = pair(d) | uint64_t{'T'} << 16 | pair(h) << 24 | uint64_t{':'} << 40 |
-				     pair(mi) << 48;
+		const uint64_t mid = day | uint64_t{'T'} << 16 | pair(h) << 24 | uint64_t{':'} << 40 | pair(mi) << 48;
 		const uint32_t tail = ':' | static_cast<uint32_t>(pair(s)) << 8;
 		memcpy(buf + 8, &mid, 8);
 		memcpy(buf + 16, &tail, 4);
 	} else {
-		const uint32_t tail = static_cast<uint32_t>(pair(d));
+		const auto tail = static_cast<uint32_t>(day);
 		memcpy(buf + 8, &tail, 3);
 	}
 #else
+	const unsigned h = dt_t_hour(dt.t), mi = dt_t_min(dt.t), s = dt_t_sec(dt.t);
+	if (has_time && (h > 23 || mi > 59 || s > 60)) {
+		return 0;
+	}
 	const auto put2 = [](char *p, unsigned v) { memcpy(p, pairs + 2 * v, 2); };
 	put2(buf, y / 100);
 	put2(buf + 2, y % 100);
@@ -806,11 +814,22 @@ size_t strfdt_steps(char *buf, size_t bsz, const char *fmt, dt_dt_t dt, bool pro
 
 }  // namespace
 
+namespace {
+
+/* dt_strfdt past the standard shapes, out of line: the shapes' path saves
+   no registers for it */
+[[gnu::noinline]] size_t strfdt_rest(char *buf, size_t bsz, const char *fmt, dt_dt_t dt)
+{
+	return textio::strfdt(buf, bsz, fmt, dt, true);
+}
+
+}  // namespace
+
 size_t dt_strfdt(char *buf, size_t bsz, const char *fmt, dt_dt_t dt)
 {
 	/* the standard shapes first, without the general printer's set-up */
 	if (const size_t n = kalvo::strfdt_ymd_std(buf, bsz, fmt, dt)) {
 		return n;
 	}
-	return textio::strfdt(buf, bsz, fmt, dt, true);
+	return strfdt_rest(buf, bsz, fmt, dt);
 }

@@ -319,6 +319,13 @@ int round_single(run &r, const char *arg)
 	return fixed_up_p(v) && !r.quiet ? 2 : 0;
 }
 
+// RES moved from the input zone's wall clock to UTC; without an input
+// zone it is UTC already (no library call per line).
+[[gnu::always_inline]] inline dt_dt_t to_utc(const run &r, dt_dt_t res)
+{
+	return r.izone != nullptr ? dtz_forgetz(res, r.izone) : res;
+}
+
 // A value found in a line, in the input zone's wall clock: rounded there,
 // then moved to UTC once.
 [[gnu::always_inline]] inline dt_dt_t round_found(run &r, dt_dt_t v)
@@ -327,7 +334,7 @@ int round_single(run &r, const char *arg)
 		r.status |= 2;
 	}
 	dt_dt_t res = round_rules(r, wall_clock(r, v));
-	return dt_date_valid_p(res.d) ? dtz_forgetz(res, r.izone) : res;
+	return dt_date_valid_p(res.d) ? to_utc(r, res) : res;
 }
 
 // The text of a value found at SP up to EP, without the blanks the
@@ -418,7 +425,7 @@ void put_text(const char *p, size_t n)
 		dt_dt_t v = dt_io_strpdt_ep(line, r.ifmts, r.nifmts, &ep, nullptr);
 		if (dt_date_valid_p(v.d) && static_cast<unsigned char>(*ep) < 0x20U && complete_value(&v)) {
 			dt_dt_t res = round_rules(r, wall_clock(r, v));
-			if (dt_date_valid_p(res.d) && out::value(dtz_forgetz(res, r.izone), r.ofmt, r.ozone, '\n') == 0) {
+			if (dt_date_valid_p(res.d) && out::value(to_utc(r, res), r.ofmt, r.ozone, '\n') == 0) {
 				return;
 			}
 			// read, but its rounded value cannot be shown
@@ -509,8 +516,10 @@ void cut_line(run &r)
 }
 
 // The stream in chunks of many lines, the output written in blocks; the
-// error of a read that ended the input, or 0.
-int bulk_stream(run &r, const dt_grep_needle_t &needle, prchunk_t *ctx)
+// error of a read that ended the input, or 0. Its own hot function: inlined
+// into main, which runs once, the per-line work was compiled as cold code
+// (divisions by constants as div instructions).
+[[gnu::hot, gnu::noinline]] int bulk_stream(run &r, const dt_grep_needle_t &needle, prchunk_t *ctx)
 {
 	while (prchunk_fill(ctx) == 0) {
 		if (prchunk_cut_p(ctx)) {

@@ -55,6 +55,38 @@ dt_dt_t snapto_round_plan_rest(dt_dt_t d, const snapto_plan &plan);
 // clock rule's multiple whose result stays within the day is worked here,
 // inlined into a stream's per-line work and without a division; the rest
 // out of line.
+// The clock of TO seconds into the day (below DT_DAY_SECS): the divisions
+// by 60 as multiplications (gcc picks div instructions for the shared
+// quotient and remainder otherwise), checked for every second below.
+struct snapto_hms {
+	uint32_t h, m, s;
+};
+
+constexpr snapto_hms snapto_day_secs_hms(uint32_t to)
+{
+	const auto mins = static_cast<uint32_t>((uint64_t{to} * 139811U) >> 23);  // to / 60 below 86400
+	const uint32_t hours = (mins * 1093U) >> 16;  // mins / 60 below 1440
+	return {hours, mins - hours * 60U, to - mins * 60U};
+}
+
+constexpr bool snapto_day_secs_hms_exact()
+{
+	for (uint32_t to = 0; to < DT_DAY_SECS; to++) {
+		const snapto_hms x = snapto_day_secs_hms(to);
+		if (x.h != to / 3600U || x.m != to / 60U % 60U || x.s != to % 60U) {
+			return false;
+		}
+	}
+	return true;
+}
+static_assert(snapto_day_secs_hms_exact());
+
+inline dt_time_t snapto_pack_day_secs(uint32_t to)
+{
+	const snapto_hms x = snapto_day_secs_hms(to);
+	return dt_t_pack(x.h, x.m, x.s, 0);
+}
+
 inline dt_dt_t snapto_round_plan(dt_dt_t d, const snapto_plan &plan)
 {
 	if (plan.fast == snapto_fast::clock_multiple && dt_dt_has_time(d) && !dt_dt_sexy_p(d)) {
@@ -68,7 +100,7 @@ inline dt_dt_t snapto_round_plan(dt_dt_t d, const snapto_plan &plan)
 		// below 0 wraps to a large number: that and a next day go out of line
 		const uint32_t to = !plan.down ? below + step : below == secs ? below - step : below;
 		if (to < DT_DAY_SECS) {
-			d.t = dt_t_pack(to / 3600U, to / 60U % 60U, to % 60U, 0) | (t & 0xFU);
+			d.t = snapto_pack_day_secs(to) | (t & 0xFU);
 			return d;
 		}
 	}

@@ -357,6 +357,14 @@ TEST(FindDirectSearch, SameAsTheGeneralSearch)
 			EXPECT_EQ(got.t, want.t) << line;
 			EXPECT_EQ(dsp - line.c_str(), gsp - line.c_str()) << line;
 			EXPECT_EQ(dep - line.c_str(), gep - line.c_str()) << line;
+			// the public search, with its own copy of the shortcut
+			const char *psp;
+			const char *pep;
+			const dt_dt_t pub = dt_io_find_strpdt2(line.c_str(), line.size(), &n, &psp, &pep, nullptr);
+			EXPECT_EQ(pub.d, want.d) << line;
+			EXPECT_EQ(pub.t, want.t) << line;
+			EXPECT_EQ(psp - line.c_str(), gsp - line.c_str()) << line;
+			EXPECT_EQ(pep - line.c_str(), gep - line.c_str()) << line;
 			direct_starts += dt_date_valid_p(got.d) && dsp == line.c_str() && dep - dsp == 19;
 		}
 	}

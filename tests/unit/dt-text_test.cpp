@@ -485,6 +485,12 @@ TEST_F(DtText, DifferentialYmdShortcutPrintsAsTheWalker)
 		{"%FT%T", false, "%Y-%m-%dT%H:%M:%S"},
 		{"%FT%T ", true, "%Y-%m-%dT%H:%M:%S "},
 		{"%F%T", true, "%Y-%m-%d%H:%M:%S"},
+		// near the clock's format, byte by byte: none of them its shape
+		{"%FT", true, "%Y-%m-%dT"},
+		{"%FT%", true, "%Y-%m-%dT%"},
+		{"%FT%M", true, "%Y-%m-%dT%M"},
+		{"%FTxT", true, "%Y-%m-%dTxT"},
+		{"%FT%Tx", true, "%Y-%m-%dT%H:%M:%Sx"},
 	};
 	std::mt19937 gen(41);
 	std::uniform_int_distribution<unsigned> any(0, ~0U);
@@ -519,7 +525,7 @@ TEST_F(DtText, DifferentialYmdShortcutPrintsAsTheWalker)
 		char whole[32];
 		ASSERT_EQ(std::string(whole, dt_strfdt(whole, bsz, sh.fmt, dt)), std::string(fast, n));
 	}
-	EXPECT_GT(taken, 200000U / 4U);
+	EXPECT_GT(taken, 200000U / 8U);
 	// what it leaves alone: other kinds, fix-ups, hour 24, other formats
 	char buf[32];
 	EXPECT_EQ(kalvo::strfdt_ymd_std(buf, sizeof buf, nullptr, dt_make_dt(ymd(2012, 2, 30), 0U)), 0U);
