@@ -228,7 +228,8 @@ dt_dt_t dt_io_strpdt_ep(const char *str, const char *const *fmts, size_t nfmts, 
 		if (ep != nullptr) {
 			*ep = end;
 		}
-		return dtz_forgetz(d, zone);
+		// without a zone no call: the value is UTC already
+		return zone != nullptr ? dtz_forgetz(d, zone) : d;
 	}
 	return dtz_forgetz(read_with_formats(str, fmts, nfmts, ep), zone);
 }
