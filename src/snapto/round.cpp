@@ -743,9 +743,22 @@ bool plain_ymd(dt_date_t date, unsigned *y, unsigned *m, unsigned *d)
 	return *y >= 1 && *m >= 1 && *m <= 12 && *d >= 1 && (*d <= 28 || *d <= __get_mdays(*y, *m));
 }
 
+// ymd_moved across a month's end.
+[[gnu::noinline]] dt_date_t ymd_moved_far(dt_date_t orig, unsigned y, unsigned m, unsigned d, int k);
+
 // Y-M-D moved by K days (-7 to 7) with the flags of ORIG, as date_of_day
-// gives it; 0 outside the years 1-4095.
-dt_date_t ymd_moved(dt_date_t orig, unsigned y, unsigned m, unsigned d, int k)
+// gives it; 0 outside the years 1-4095. A day that stays within 1-28 is
+// made in line (the commonest move, once a line in empty mode).
+inline dt_date_t ymd_moved(dt_date_t orig, unsigned y, unsigned m, unsigned d, int k)
+{
+	const int dd = static_cast<int>(d) + k;
+	if (dd >= 1 && dd <= 28 && y >= 1 && y <= 4095) {
+		return dt_make_date(DT_YMD, dt_make_ymd(y, m, static_cast<unsigned>(dd))) | (orig & flag_bits);
+	}
+	return ymd_moved_far(orig, y, m, d, k);
+}
+
+dt_date_t ymd_moved_far(dt_date_t orig, unsigned y, unsigned m, unsigned d, int k)
 {
 	int dd = static_cast<int>(d) + k;
 	if (dd > 28) {
