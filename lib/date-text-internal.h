@@ -292,7 +292,7 @@ inline const char *layout_name(const fmtprog::program *p, unsigned k, uint32_t m
 }
 
 /* The ymd payload X0 (a year, a month 1-12) and, when CLOCK, the clock
- * fields H (0-23), MI and S printed with the fixed or named layout of P
+ * fields H (0-23), MI (0-59) and S (0-60) printed with the fixed or named layout of P
  * into BUF of BSZ bytes as the general printer prints a ymd value with a
  * year: the characters written, or use_general when the general printer has
  * to (no such layout, too little room, a name missing). */

@@ -342,9 +342,11 @@ size_t put_epoch_ns(char *buf, size_t bsz, int64_t s, uint32_t ns)
 	return cut;
 }
 
-// A ymd datetime DT with a year, a month 1-12 and no hour 24 printed with
+// A ymd datetime DT with a year, a month 1-12 and, when it has one, a
+// clock of a real day (hour 0-23, minute 0-59, second 0-60) printed with
 // the fixed or named layout of FMT, or with FMT "%s", as the general steps
-// print it; use_general for other values and formats.
+// print it; use_general for other values and formats (the layouts hold two
+// digits a field).
 size_t strfdt_ymd(char *buf, size_t bsz, const char *fmt, dt_dt_t dt)
 {
 	const fmtprog::program *p = fmtprog::program_of(fmt);
@@ -352,7 +354,8 @@ size_t strfdt_ymd(char *buf, size_t bsz, const char *fmt, dt_dt_t dt)
 	const bool clock = dt_dt_has_time(dt);
 	const uint32_t h = dt_t_hour(dt.t), mi = dt_t_min(dt.t), s = dt_t_sec(dt.t);
 
-	if (p == nullptr || dt_ymd_y(x) == 0U || dt_ymd_m(x) - 1U >= 12U || (clock && h > 23U)) {
+	if (p == nullptr || dt_ymd_y(x) == 0U || dt_ymd_m(x) - 1U >= 12U ||
+		(clock && (h > 23U || mi > 59U || s > 60U))) {
 		return textio::use_general;
 	}
 	if (p->n == 1 && p->ops[0].kind == fmtprog::OP_EPOCH) {

@@ -85,8 +85,9 @@ public:
 	dt_time_t time()
 	{
 		const bool odd = pick(6) == 0;
-		return dt_t_make(odd ? pick(32) : pick(24), odd ? pick(64) : pick(60),
-				 odd ? pick(64) : pick(61), pick(3) == 0 ? pick(1000000000) : 0U);
+		// odd clocks take every value of the 8-bit fields
+		return dt_t_make(odd ? pick(256) : pick(24), odd ? pick(256) : pick(60),
+			odd ? pick(256) : pick(61), pick(3) == 0 ? pick(1000000000) : 0U);
 	}
 
 	// Datetimes with and without time and zone, bare times and second
