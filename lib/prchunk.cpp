@@ -9,6 +9,12 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#elif defined(__ARM_NEON) && defined(__aarch64__)
+#include <arm_neon.h>
+#endif
+
 struct prchunk_s {
 	int fd;
 	char *buf;		// PRCHUNK_BUFSZ bytes
@@ -111,6 +117,70 @@ void skip_rest_of_line(prchunk_s *ctx)
 	}
 }
 
+// The LFs of the 16 bytes at P as a mask of LF_BITS bits per byte (all set
+// at an LF), lowest byte first; where no vector unit is known, VECTOR_LF
+// is false and memchr alone finds them.
+#if defined(__SSE2__)
+constexpr bool vector_lf = true;
+constexpr unsigned lf_bits = 1;
+
+inline uint64_t lf_mask(const char *p)
+{
+	const __m128i eq = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p)), _mm_set1_epi8('\n'));
+	return static_cast<uint32_t>(_mm_movemask_epi8(eq));
+}
+#elif defined(__ARM_NEON) && defined(__aarch64__)
+constexpr bool vector_lf = true;
+constexpr unsigned lf_bits = 4;
+
+inline uint64_t lf_mask(const char *p)
+{
+	const uint8x16_t eq = vceqq_u8(vld1q_u8(reinterpret_cast<const uint8_t *>(p)), vdupq_n_u8('\n'));
+	return vget_lane_u64(vreinterpret_u64_u8(vshrn_n_u16(vreinterpretq_u16_u8(eq), 4)), 0);
+}
+#else
+constexpr bool vector_lf = false;
+constexpr unsigned lf_bits = 1;
+
+inline uint64_t lf_mask(const char *)
+{
+	return 0;
+}
+#endif
+
+// Indexes the lines whose LF lies in [SCAN, bsz), as many as the chunk
+// still takes; *P is the start of the next line. Sixteen bytes at a time
+// where the vector unit allows (a line of a log is short: one call of
+// memchr per line costs more than the line), the rest through memchr.
+void index_lfs(prchunk_s *ctx, size_t *p, size_t scan)
+{
+	size_t i = scan;
+	if constexpr (vector_lf) {
+		for (; i + 16 <= ctx->bsz && ctx->nlines < PRCHUNK_MAXLINES; i += 16) {
+			for (uint64_t m = lf_mask(ctx->buf + i); m != 0 && ctx->nlines < PRCHUNK_MAXLINES;) {
+				const auto at = static_cast<unsigned>(__builtin_ctzll(m)) / lf_bits;
+				m &= ~(((uint64_t{1} << lf_bits) - 1U) << (lf_bits * at));
+				const size_t end = i + at;
+				index_line(ctx, *p, end, true);
+				*p = end + 1;
+			}
+		}
+		// the chunk is full: the rest waits
+		if (ctx->nlines == PRCHUNK_MAXLINES) {
+			return;
+		}
+	}
+	while (ctx->nlines < PRCHUNK_MAXLINES) {
+		auto *lf = static_cast<char *>(std::memchr(ctx->buf + i, '\n', ctx->bsz - i));
+		if (lf == nullptr) {
+			return;
+		}
+		const auto end = static_cast<size_t>(lf - ctx->buf);
+		index_line(ctx, *p, end, true);
+		*p = i = end + 1;
+	}
+}
+
 size_t line_start(const prchunk_s *ctx, uint32_t i)
 {
 	return i == 0 ? 0 : ctx->loff[i - 1] / 2U + 1U;
@@ -178,15 +248,7 @@ int prchunk_fill(prchunk_t *ctx)
 	size_t p = 0;		// start of the next line
 	size_t scan = 0;	// where the search for its LF goes on
 	for (;;) {
-		while (ctx->nlines < PRCHUNK_MAXLINES) {
-			auto *lf = static_cast<char *>(std::memchr(ctx->buf + scan, '\n', ctx->bsz - scan));
-			if (lf == nullptr) {
-				break;
-			}
-			size_t end = static_cast<size_t>(lf - ctx->buf);
-			index_line(ctx, p, end, true);
-			p = scan = end + 1;
-		}
+		index_lfs(ctx, &p, scan);
 		scan = ctx->bsz;
 		if (ctx->nlines == PRCHUNK_MAXLINES || ctx->eof) {
 			break;

@@ -114,6 +114,36 @@ TEST(Prchunk, TwentyThousandLinesInTwoChunks)
 	EXPECT_EQ(all_lines(chunks), want);
 }
 
+// Short lines of every length from 0 to 40, so that line ends fall on
+// every byte of the 16-byte blocks the LFs are searched in, several in one
+// block and none in others; some end in CR LF, some hold a lone CR. And
+// empty lines behind a short one, sixteen ends a block, whose chunk ends
+// inside a block. Both take more lines than a chunk holds.
+TEST(Prchunk, ShortLinesEndAnywhereInABlock)
+{
+	lines_t varied;
+	std::string varied_in;
+	for (int i = 0; i < 40000; i++) {
+		const int len = i * 7 % 41;
+		std::string line(static_cast<size_t>(len), static_cast<char>('a' + i % 26));
+		if (len > 2 && i % 5 == 0) {
+			line[static_cast<size_t>(len / 2)] = '\r';
+		}
+		varied.push_back(line);
+		varied_in += line + (i % 3 == 0 ? "\r\n" : "\n");
+	}
+	lines_t empty(40000);
+	empty[0] = "abcd";
+	const std::string empty_in = "abcd" + std::string(40000, '\n');
+	for (const auto &[in, want] : {std::pair{varied_in, varied}, std::pair{empty_in, empty}}) {
+		auto chunks = chunks_of(in);
+		ASSERT_EQ(chunks.size(), 3U);
+		EXPECT_EQ(chunks[0].lines.size(), 16384U);
+		EXPECT_EQ(chunks[1].lines.size(), 16384U);
+		EXPECT_EQ(all_lines(chunks), want);
+	}
+}
+
 TEST(Prchunk, LinesAcrossReadsAndFills)
 {
 	// lines longer than one read, and (with 1 MiB lines) a buffer that
