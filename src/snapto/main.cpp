@@ -20,6 +20,7 @@
 #include <kalvo/prchunk.h>
 #include <kalvo/std-streams.h>
 #include <kalvo/strops.h>
+#include "iso-text.h"
 #include "lines.h"
 #include "round.h"
 #include "snapto-args.h"
@@ -41,6 +42,10 @@ struct run {
 	bool nearest = false;
 	// the rules, prepared once they are all read
 	snapto_plan plan{};
+	// lines of the commonest shape rounded on their text (see iso-text.h)
+	bool iso_lines = false;
+	// line mode: the datetime may start a longer line
+	bool iso_prefix = false;
 	int status = 0;
 	// 2 once a value of the stream could not be printed
 	int lost = 0;
@@ -347,9 +352,10 @@ const char *value_start(const char *sp, const char *ep)
 	return sp;
 }
 
-// The stream's output is collected here and handed to stdio in blocks:
-// one copy per block instead of a stdio call per piece. stdio's error flag
-// still tells a failed write (tested per line and by dt_stdout_ok).
+// The stream's output is collected here and handed to an unbuffered
+// stdout in blocks: one write per block instead of a stdio call per piece.
+// stdio's error flag still tells a failed write (tested per line and by
+// dt_stdout_ok).
 namespace out {
 
 constexpr size_t cap = 1 << 16;
@@ -378,6 +384,16 @@ void text(const char *p, size_t n)
 	}
 	std::memcpy(buf + len, p, n);
 	len += n;
+}
+
+// Room for N bytes (at most value_room) at the end of the block; the
+// caller adds what it wrote to len.
+char *room(size_t n)
+{
+	if (cap - len < n) {
+		flush();
+	}
+	return buf + len;
 }
 
 void newline()
@@ -490,9 +506,28 @@ void put_text(const char *p, size_t n)
 	out::newline();
 }
 
+// A line the shortcut rounds on its text, true when it did.
+[[gnu::always_inline]] inline bool iso_line(const run &r, const char *line, size_t len)
+{
+	constexpr size_t n = snapto_iso_len;
+	if (!snapto_iso_line_p(line, len, r.iso_prefix)) {
+		return false;
+	}
+	char *to = out::room(n + 1);
+	if (!snapto_iso_round(line, r.plan, to)) {
+		return false;
+	}
+	to[n] = '\n';
+	out::len += n + 1;
+	return true;
+}
+
 // A line of the stream, by the mode; inlined into the readers' loops.
 [[gnu::always_inline]] inline void stream_line(run &r, const dt_grep_needle_t &needle, const char *line, size_t len)
 {
+	if (r.iso_lines && iso_line(r, line, len)) {
+		return;
+	}
 	if (r.args.empty_mode_given > 0) {
 		empty_line(r, line, len);
 	} else if (r.args.sed_mode_given > 0) {
@@ -601,10 +636,16 @@ int round_stream(run &r)
 		}
 	}
 	dt_grep_needle_t needle = build_needle(buf, cap, r.ifmts, r.nifmts);
+#ifndef SNAPTO_GENERAL_PATH_ONLY
+	// UTC values read and printed in the built-in shapes
+	r.iso_lines = r.nifmts == 0 && r.ofmt == nullptr && r.izone == nullptr && r.ozone == nullptr &&
+		snapto_iso_plan_p(r.plan);
+	r.iso_prefix = r.args.empty_mode_given == 0 && r.args.sed_mode_given == 0;
+#endif
 
-	// one thread: the output needs no locking
-	static char outbuf[1 << 16];
-	std::setvbuf(stdout, outbuf, _IOFBF, sizeof(outbuf));
+	// the blocks of out go to the descriptor as they are, not copied into
+	// a stdio buffer first; one thread: the output needs no locking
+	std::setvbuf(stdout, nullptr, _IONBF, 0);
 	__fsetlocking(stdout, FSETLOCKING_BYCALLER);
 	int read_err = live ? live_stream(r, needle) : bulk_stream(r, needle, ctx);
 	out::flush();

@@ -863,8 +863,7 @@ dt_dt_t snapto_round_plan_rest(dt_dt_t d, const snapto_plan &p)
 			break;
 		}
 		const bool midnight = dt_t_hour(d.t) == 0 && dt_t_min(d.t) == 0 && dt_t_sec(d.t) == 0;
-		const int carry = !p.down ? (p.next || !midnight ? 1 : 0) : (p.next && midnight ? -1 : 0);
-		d.d = ymd_moved(d.d, y, m, day, carry);
+		d.d = ymd_moved(d.d, y, m, day, snapto_day_carry(p, midnight));
 		if (d.d == 0U) {
 			return dt_dt_t{};
 		}

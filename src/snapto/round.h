@@ -51,10 +51,6 @@ snapto_plan snapto_prepare(const dt_dtdur_t *durs, size_t n, bool next, bool nea
 // snapto_round_plan but for its inline part.
 dt_dt_t snapto_round_plan_rest(dt_dt_t d, const snapto_plan &plan);
 
-// D rounded by the rules of PLAN: the same value snapto_round gives. A
-// clock rule's multiple whose result stays within the day is worked here,
-// inlined into a stream's per-line work and without a division; the rest
-// out of line.
 // The clock of TO seconds into the day (below DT_DAY_SECS): the divisions
 // by 60 as multiplications (gcc picks div instructions for the shared
 // quotient and remainder otherwise), checked for every second below.
@@ -87,18 +83,44 @@ inline dt_time_t snapto_pack_day_secs(uint32_t to)
 	return dt_t_pack(x.h, x.m, x.s, 0);
 }
 
+// The clock rule of PLAN on a clock SECS seconds into the day: SECS itself
+// when the value stays as it is, else the seconds into the day it moves to,
+// DT_DAY_SECS for the next midnight and a wrapped (large) number for a
+// time of the day before.
+inline uint32_t snapto_clock_target(uint32_t secs, const snapto_plan &plan)
+{
+	const auto step = static_cast<uint32_t>(plan.step);
+	const auto below = static_cast<uint32_t>((uint64_t{secs} * plan.step_inv) >> 40) * step;
+	if (below == secs && !plan.next) {
+		return secs;
+	}
+	if (!plan.down) {
+		return below + step;
+	}
+	return below == secs ? below - step : below;
+}
+
+// The co-class day's move of a value: 1 to the next day, -1 to the one
+// before, 0 to stay (at midnight, or the day's own midnight downwards).
+inline int snapto_day_carry(const snapto_plan &plan, bool midnight)
+{
+	return !plan.down ? (plan.next || !midnight ? 1 : 0) : (plan.next && midnight ? -1 : 0);
+}
+
+// D rounded by the rules of PLAN: the same value snapto_round gives. A
+// clock rule's multiple whose result stays within the day is worked here,
+// inlined into a stream's per-line work and without a division; the rest
+// out of line.
 inline dt_dt_t snapto_round_plan(dt_dt_t d, const snapto_plan &plan)
 {
 	if (plan.fast == snapto_fast::clock_multiple && dt_dt_has_time(d) && !dt_dt_sexy_p(d)) {
 		const dt_time_t t = d.t;
 		const uint32_t secs = dt_t_hour(t) * 3600U + dt_t_min(t) * 60U + dt_t_sec(t);
-		const auto step = static_cast<uint32_t>(plan.step);
-		const auto below = static_cast<uint32_t>((uint64_t{secs} * plan.step_inv) >> 40) * step;
-		if (below == secs && !plan.next) {
+		const uint32_t to = snapto_clock_target(secs, plan);
+		if (to == secs) {
 			return d;
 		}
-		// below 0 wraps to a large number: that and a next day go out of line
-		const uint32_t to = !plan.down ? below + step : below == secs ? below - step : below;
+		// another day goes out of line
 		if (to < DT_DAY_SECS) {
 			d.t = snapto_pack_day_secs(to) | (t & 0xFU);
 			return d;
