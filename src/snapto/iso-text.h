@@ -97,6 +97,32 @@ constexpr bool clock_word_exact()
 }
 static_assert(clock_word_exact());
 
+// The date Y-M-DAY moved by CARRY (1 or -1) days written over the
+// "YYYY-MM-DD" at TO; false past the calendar's last year.
+inline bool moved_date(unsigned y, unsigned m, unsigned day, int carry, char *to)
+{
+	unsigned d = day + static_cast<unsigned>(carry);
+	if (d >= 1 && d <= 28) {
+		put_two(to + 8, d);
+		return true;
+	}
+	if (d == 0) {
+		m = m == 1 ? (y--, 12U) : m - 1;
+		d = __get_mdays(y, m);
+	} else if (d > __get_mdays(y, m)) {
+		d = 1;
+		m = m == 12 ? (y++, 1U) : m + 1;
+	}
+	if (y > 4095) {
+		return false;
+	}
+	put_two(to, y / 100U);
+	put_two(to + 2, y % 100U);
+	put_two(to + 5, m);
+	put_two(to + 8, d);
+	return true;
+}
+
 }  // namespace iso_text
 
 // The bytes of the shape.
@@ -114,8 +140,8 @@ inline bool snapto_iso_line_p(const char *line, size_t len, bool prefix)
 
 // The datetime at S (19 bytes to read) rounded by PLAN into TO's 19 bytes:
 // false, TO's bytes undefined, when S is not the shape, not a day and time
-// of the years 1601-4095 the general reader takes alike, or its result is
-// in another month, all of which the general way does.
+// of the years 1601-4095 the general reader takes alike, or its result
+// leaves the calendar, all of which the general way does.
 inline bool snapto_iso_round(const char *s, const snapto_plan &plan, char *to)
 {
 	using namespace iso_text;
@@ -149,15 +175,10 @@ inline bool snapto_iso_round(const char *s, const snapto_plan &plan, char *to)
 	} else {
 		carry = snapto_day_carry(plan, secs == 0);
 	}
-	// a day moved within the month's first 28 days keeps month and year
-	const unsigned moved = day + static_cast<unsigned>(carry);
-	if (carry != 0 && (moved < 1 || moved > 28)) {
-		return false;
-	}
 	std::memcpy(to, s, 10);
 	to[10] = 'T';
-	if (carry != 0) {
-		put_two(to + 8, moved);
+	if (carry != 0 && !moved_date(y, m, day, carry, to)) {
+		return false;
 	}
 	const uint64_t hms_text = clock_word(snapto_day_secs_hms(clock));
 	std::memcpy(to + 11, &hms_text, 8);

@@ -11,6 +11,7 @@
 //
 //   snapto-paths SNAPTO SNAPTO-GENERAL [COUNT [ZONEINFO-DIR]]
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
@@ -66,9 +67,17 @@ unsigned field(unsigned lo, unsigned hi, std::initializer_list<unsigned> edges, 
 // and years and sometimes past them.
 std::string datetime()
 {
-	const unsigned y = field(1601, 4095, {0, 1, 1600, 1601, 1602, 1900, 2000, 2012, 2100, 4094, 4095, 4096}, 9999);
-	const unsigned m = field(1, 12, {1, 2, 12}, 13);
-	const unsigned d = field(1, 28, {1, 27, 28, 29, 30, 31}, 32);
+	unsigned y = field(1601, 4095, {0, 1, 1600, 1601, 1602, 1900, 2000, 2012, 2100, 4094, 4095, 4096}, 9999);
+	unsigned m = field(1, 12, {1, 2, 12}, 13);
+	unsigned d = field(1, 28, {1, 27, 28, 29, 30, 31}, 32);
+	if (pick(0, 3) == 0) {
+		// a month's first or last day, the calendar's ends and leap days among them
+		using namespace std::chrono;
+		y = one_of({1601U, 1900U, 2000U, 2012U, 2100U, 4095U});
+		m = pick(0, 1) ? one_of({1U, 2U, 3U, 12U}) : pick(1, 12);
+		const year_month_day_last last{year{static_cast<int>(y)}, month_day_last{month{m}}};
+		d = pick(0, 1) ? 1U : static_cast<unsigned>(last.day());
+	}
 	unsigned h = field(0, 23, {0, 23, 24}, 25);
 	unsigned mi = field(0, 59, {0, 59, 60}, 61);
 	unsigned s = field(0, 59, {0, 59, 60}, 61);
@@ -125,7 +134,7 @@ std::vector<std::string> arguments(const char *program)
 	if (const char *m = one_of(modes); *m != '\0') {
 		args.emplace_back(m);
 	}
-	if (pick(0, 3) == 0) {
+	if (pick(0, 2) == 0) {
 		args.emplace_back("-n");
 	}
 	if (pick(0, 3) == 0) {
