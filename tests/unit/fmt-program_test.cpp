@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "date-text-internal.h"
+#include "format-mix.h"
 #include "dt-text-internal.h"
 #include "fmt-program-internal.h"
 #include "time-text-internal.h"
@@ -132,27 +133,7 @@ public:
 		}
 		char buf[256];
 		textio::strfdt(buf, sizeof buf, fmt.c_str(), datetime(), false);
-		t = buf;
-		if (t.empty() || pick(3) == 0) {
-			return t;
-		}
-		static const char noise[] = "0123456789:-T /bB9thx\xff";
-		const size_t at = pick((unsigned)t.size());
-		switch (pick(4)) {
-		case 0:
-			t[at] = noise[pick(sizeof noise - 1)];
-			break;
-		case 1:
-			t.erase(at, 1);
-			break;
-		case 2:
-			t.insert(at, 1, t[at]);
-			break;
-		default:
-			t.resize(at);
-			break;
-		}
-		return t;
+		return damaged(buf, [this](unsigned n) { return pick(n); });
 	}
 
 private:

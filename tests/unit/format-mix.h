@@ -9,7 +9,36 @@
 #include <cstdint>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
+
+// TEXT as printed, or damaged: a character replaced by a digit, a
+// separator, a letter or a byte above 127, dropped or doubled, or the text
+// cut short. PICK(N) gives a random number below N.
+template <typename Pick>
+std::string damaged(std::string text, Pick &&pick)
+{
+	static const char noise[] = "0123456789:-T /bB9thx\xff";
+	if (text.empty() || pick(3U) == 0) {
+		return text;
+	}
+	const size_t at = pick((unsigned)text.size());
+	switch (pick(4U)) {
+	case 0:
+		text[at] = noise[pick(sizeof noise - 1)];
+		break;
+	case 1:
+		text.erase(at, 1);
+		break;
+	case 2:
+		text.insert(at, 1, text[at]);
+		break;
+	default:
+		text.resize(at);
+		break;
+	}
+	return text;
+}
 
 class FormatMix {
 public:
@@ -25,30 +54,10 @@ public:
 		return f;
 	}
 
-	// TEXT as printed, or damaged: a character replaced, dropped or
-	// doubled, or the text cut short.
+	// TEXT as printed, or damaged (see damaged below).
 	std::string damage(std::string text)
 	{
-		static const char noise[] = "0123456789:-T /bB9th";
-		if (text.empty() || pick(3) == 0) {
-			return text;
-		}
-		const size_t at = (size_t)pick((int)text.size());
-		switch (pick(4)) {
-		case 0:
-			text[at] = noise[pick(sizeof noise - 1)];
-			break;
-		case 1:
-			text.erase(at, 1);
-			break;
-		case 2:
-			text.insert(at, 1, text[at]);
-			break;
-		default:
-			text.resize(at);
-			break;
-		}
-		return text;
+		return damaged(std::move(text), [this](unsigned n) { return (unsigned)pick((int)n); });
 	}
 
 	int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng_); }
