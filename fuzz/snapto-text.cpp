@@ -4,8 +4,8 @@
 // takes a line, the two must print the same 19 bytes.
 //
 // Input: a byte choosing the rule (its bit 0 asks for the strictly next
-// occurrence, bit 1 for line mode, the rest picks from the table below),
-// then the line.
+// occurrence, bit 1 for line mode, the rest picks a rule of the table
+// below or a weekday name), then the line.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -43,7 +43,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 	}
 	const bool next = (data[0] & 1U) != 0;
 	const bool line_mode = (data[0] & 2U) != 0;
-	const dt_dtdur_t dur = rule_of(rules[(data[0] >> 2) % std::size(rules)]);
+	// a clock or day rule of the table, or a weekday name up or down
+	const unsigned pick = (data[0] >> 2U) % (std::size(rules) + 14U);
+	dt_dtdur_t dur;
+	if (pick < std::size(rules)) {
+		dur = rule_of(rules[pick]);
+	} else {
+		const unsigned k = pick - static_cast<unsigned>(std::size(rules));
+		dur = snapto_name_dur(SNAPTO_WDAY_NAME, 1U + k % 7U, k >= 7U, false);
+	}
 	const snapto_plan plan = snapto_prepare(&dur, 1, next, false);
 	FUZZ_CHECK(snapto_iso_plan_p(plan), "a rule of the table has no direct path");
 	// the line as the reader hands it out: NUL-terminated, 19 bytes at least

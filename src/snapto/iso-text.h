@@ -1,9 +1,9 @@
 // snapto's shortcut for the commonest value of a stream: a datetime
-// YYYY-MM-DDTHH:MM:SS (or with a blank for the T) read in UTC and printed in
-// the default format, the same shape with the T, rounded by a clock unit's
-// multiple or the co-class day. Its digits are read and written without
-// packing the value; whatever the shortcut does not take goes the general
-// way, which prints the same text.
+// YYYY-MM-DDTHH:MM:SS (or with a blank for the T) read in UTC and printed
+// in the default format, the same shape with the T, rounded by a clock
+// unit's multiple, the co-class day or a weekday name. Its digits are read
+// and written without packing the value; whatever the shortcut does not
+// take goes the general way, which prints the same text.
 #pragma once
 
 #include <bit>
@@ -14,10 +14,10 @@
 #include <kalvo/date-core.h>
 #include "round.h"
 
-// Whether the shortcut can round by PLAN.
+// Whether the shortcut can round by PLAN: a rule with a direct path.
 inline bool snapto_iso_plan_p(const snapto_plan &plan)
 {
-	return plan.fast == snapto_fast::clock_multiple || plan.fast == snapto_fast::coclass_day;
+	return plan.fast != snapto_fast::none;
 }
 
 namespace iso_text {
@@ -97,21 +97,24 @@ constexpr bool clock_word_exact()
 }
 static_assert(clock_word_exact());
 
-// The date Y-M-DAY moved by CARRY (1 or -1) days written over the
-// "YYYY-MM-DD" at TO; false past the calendar's last year.
-inline bool moved_date(unsigned y, unsigned m, unsigned day, int carry, char *to)
+// The date Y-M-DAY moved by K days (-7 to 7) written over the "YYYY-MM-DD"
+// at TO; false past the calendar's last year.
+inline bool moved_date(unsigned y, unsigned m, unsigned day, int k, char *to)
 {
-	unsigned d = day + static_cast<unsigned>(carry);
-	if (d >= 1 && d <= 28) {
-		put_two(to + 8, d);
+	const int moved = static_cast<int>(day) + k;
+	if (moved >= 1 && moved <= 28) {
+		put_two(to + 8, static_cast<unsigned>(moved));
 		return true;
 	}
-	if (d == 0) {
+	unsigned d;
+	if (moved < 1) {
 		m = m == 1 ? (y--, 12U) : m - 1;
-		d = __get_mdays(y, m);
-	} else if (d > __get_mdays(y, m)) {
-		d = 1;
+		d = static_cast<unsigned>(moved + static_cast<int>(__get_mdays(y, m)));
+	} else if (const unsigned len = __get_mdays(y, m); static_cast<unsigned>(moved) > len) {
+		d = static_cast<unsigned>(moved) - len;
 		m = m == 12 ? (y++, 1U) : m + 1;
+	} else {
+		d = static_cast<unsigned>(moved);
 	}
 	if (y > 4095) {
 		return false;
@@ -142,7 +145,7 @@ inline bool snapto_iso_line_p(const char *line, size_t len, bool prefix)
 // false, TO's bytes undefined, when S is not the shape, not a day and time
 // of the years 1601-4095 the general reader takes alike, or its result
 // leaves the calendar, all of which the general way does.
-inline bool snapto_iso_round(const char *s, const snapto_plan &plan, char *to)
+[[gnu::always_inline]] inline bool snapto_iso_round(const char *s, const snapto_plan &plan, char *to)
 {
 	using namespace iso_text;
 	if constexpr (std::endian::native != std::endian::little) {
@@ -165,22 +168,37 @@ inline bool snapto_iso_round(const char *s, const snapto_plan &plan, char *to)
 		return false;
 	}
 	const uint32_t secs = h * 3600U + mi * 60U + sec;
-	uint32_t clock = 0;
-	int carry;
-	if (plan.fast == snapto_fast::clock_multiple) {
+	// the days the date moves and the clock's seconds into the day
+	int carry = 0;
+	uint32_t clock = secs;
+	switch (plan.fast) {
+	case snapto_fast::clock_multiple: {
 		const uint32_t target = snapto_clock_target(secs, plan);
 		// the next midnight, or a wrapped time of the day before
 		carry = static_cast<int>(target == DT_DAY_SECS) - static_cast<int>(target > DT_DAY_SECS);
 		clock = target - static_cast<uint32_t>(carry * DT_DAY_SECS);
-	} else {
+		break;
+	}
+	case snapto_fast::coclass_day:
 		carry = snapto_day_carry(plan, secs == 0);
+		clock = 0;
+		break;
+	case snapto_fast::weekday:
+		carry = snapto_weekday_move(plan, snapto_weekday_of_ymd(y, m, day));
+		break;
+	case snapto_fast::none:
+		return false;
 	}
 	std::memcpy(to, s, 10);
 	to[10] = 'T';
 	if (carry != 0 && !moved_date(y, m, day, carry, to)) {
 		return false;
 	}
-	const uint64_t hms_text = clock_word(snapto_day_secs_hms(clock));
-	std::memcpy(to + 11, &hms_text, 8);
+	if (clock == secs) {
+		std::memcpy(to + 11, s + 11, 8);
+	} else {
+		const uint64_t hms_text = clock_word(snapto_day_secs_hms(clock));
+		std::memcpy(to + 11, &hms_text, 8);
+	}
 	return true;
 }

@@ -432,6 +432,20 @@ void put_text(const char *p, size_t n)
 	out::text(p, n);
 }
 
+// The datetime at S rounded on its text into the output, APND behind it
+// (0: nothing); false, with nothing written, when the shortcut does not
+// take it.
+[[gnu::always_inline]] inline bool iso_value(const run &r, const char *s, char apnd)
+{
+	char *to = out::room(snapto_iso_len + 1);
+	if (!snapto_iso_round(s, r.plan, to)) {
+		return false;
+	}
+	to[snapto_iso_len] = apnd;
+	out::len += snapto_iso_len + (apnd != 0 ? 1 : 0);
+	return true;
+}
+
 // Empty mode: a line that is one value and nothing else prints rounded,
 // every other line as an empty line.
 [[gnu::always_inline]] inline void empty_line(run &r, const char *line, size_t len)
@@ -491,7 +505,9 @@ void put_text(const char *p, size_t n)
 		sp = value_start(sp, ep);
 		put_text(p, static_cast<size_t>(sp - p));
 		dt_dt_t res = v;
-		if (!complete_value(&res)) {
+		if (r.iso_lines && ep - sp == static_cast<ptrdiff_t>(snapto_iso_len) && iso_value(r, sp, 0)) {
+			// rounded on its text
+		} else if (!complete_value(&res)) {
 			// no day: left as it stands
 			put_text(sp, static_cast<size_t>(ep - sp));
 		} else if (res = round_found(r, res); !dt_date_valid_p(res.d) || out::value(res, r.ofmt, r.ozone, 0) != 0) {
@@ -506,26 +522,10 @@ void put_text(const char *p, size_t n)
 	out::newline();
 }
 
-// A line the shortcut rounds on its text, true when it did.
-[[gnu::always_inline]] inline bool iso_line(const run &r, const char *line, size_t len)
-{
-	constexpr size_t n = snapto_iso_len;
-	if (!snapto_iso_line_p(line, len, r.iso_prefix)) {
-		return false;
-	}
-	char *to = out::room(n + 1);
-	if (!snapto_iso_round(line, r.plan, to)) {
-		return false;
-	}
-	to[n] = '\n';
-	out::len += n + 1;
-	return true;
-}
-
 // A line of the stream, by the mode; inlined into the readers' loops.
 [[gnu::always_inline]] inline void stream_line(run &r, const dt_grep_needle_t &needle, const char *line, size_t len)
 {
-	if (r.iso_lines && iso_line(r, line, len)) {
+	if (r.iso_lines && snapto_iso_line_p(line, len, r.iso_prefix) && iso_value(r, line, '\n')) {
 		return;
 	}
 	if (r.args.empty_mode_given > 0) {

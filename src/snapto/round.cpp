@@ -777,15 +777,6 @@ dt_date_t ymd_moved_far(dt_date_t orig, unsigned y, unsigned m, unsigned d, int 
 	return dt_make_date(DT_YMD, dt_make_ymd(y, m, static_cast<unsigned>(dd))) | (orig & flag_bits);
 }
 
-// Weekday of Y-M-D (Gregorian).
-int weekday_of_ymd(unsigned y, unsigned m, unsigned d)
-{
-	static constexpr int shift[12] = {0, 3, 2, 5, 0, 3, 5, 1, 4, 6, 2, 4};
-	const int yy = static_cast<int>(y) - (m < 3);
-	const int w = (yy + yy / 4 - yy / 100 + yy / 400 + shift[m - 1] + static_cast<int>(d)) % 7;
-	return w == 0 ? DT_SUNDAY : w;
-}
-
 } // namespace
 
 snapto_plan snapto_prepare(const dt_dtdur_t *durs, size_t n, bool next, bool nearest)
@@ -874,14 +865,7 @@ dt_dt_t snapto_round_plan_rest(dt_dt_t d, const snapto_plan &p)
 		if (dt_dt_sexy_p(d) || !dt_dt_has_date(d) || !plain_ymd(d.d, &y, &m, &day)) {
 			break;
 		}
-		const int w = weekday_of_ymd(y, m, day);
-		const auto t = static_cast<int>(p.target);
-		int move;
-		if (!p.down) {
-			move = t > w ? t - w : t == w && !p.next ? 0 : t - w + 7;
-		} else {
-			move = t < w ? t - w : t == w && !p.next ? 0 : t - w - 7;
-		}
+		const int move = snapto_weekday_move(p, snapto_weekday_of_ymd(y, m, day));
 		if (move != 0) {
 			d.d = ymd_moved(d.d, y, m, day, move);
 			if (d.d == 0U) {

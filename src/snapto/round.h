@@ -107,6 +107,31 @@ inline int snapto_day_carry(const snapto_plan &plan, bool midnight)
 	return !plan.down ? (plan.next || !midnight ? 1 : 0) : (plan.next && midnight ? -1 : 0);
 }
 
+// Weekday of the Gregorian Y-M-D (M 1-12, Y from 1), 1 Monday to 7 Sunday.
+inline int snapto_weekday_of_ymd(unsigned y, unsigned m, unsigned d)
+{
+	static constexpr int shift[12] = {0, 3, 2, 5, 0, 3, 5, 1, 4, 6, 2, 4};
+	const int yy = static_cast<int>(y) - (m < 3);
+	const int w = (yy + yy / 4 - yy / 100 + yy / 400 + shift[m - 1] + static_cast<int>(d)) % 7;
+	return w == 0 ? DT_SUNDAY : w;
+}
+
+// The weekday rule's move, in days (-7 to 7), of a value on weekday W.
+inline int snapto_weekday_move(const snapto_plan &plan, int w)
+{
+	const auto t = static_cast<int>(plan.target);
+	if (t == w && !plan.next) {
+		return 0;
+	}
+	if (t == w) {
+		return plan.down ? -7 : 7;
+	}
+	if (!plan.down) {
+		return t > w ? t - w : t - w + 7;
+	}
+	return t < w ? t - w : t - w - 7;
+}
+
 // D rounded by the rules of PLAN: the same value snapto_round gives. A
 // clock rule's multiple whose result stays within the day is worked here,
 // inlined into a stream's per-line work and without a division; the rest
