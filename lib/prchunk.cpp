@@ -22,8 +22,8 @@ struct prchunk_s {
 	uint32_t ncols;		// columns per line of the last split
 	size_t bsz;		// bytes of data in buf
 	size_t off;		// first byte not belonging to an indexed line
-	// per line: offset of its terminator times two, plus 1 after CR LF
-	uint32_t loff[PRCHUNK_MAXLINES];
+	// the chunk's lines as they are handed out
+	prchunk_line_t lines[PRCHUNK_MAXLINES];
 	int32_t curl;		// next line to hand out
 	uint16_t *soff;		// column ends, line i column j at i * ncols + j
 	bool eof;		// the input has ended
@@ -67,18 +67,18 @@ size_t read_block(prchunk_s *ctx)
 	return static_cast<size_t>(n);
 }
 
-// Indexes the line ending at offset END: at its LF (AT_LF), or, for the
-// last line and a cut one, at the end of the data. Only a CR before an LF
-// belongs to the line end.
+// Adds the line from offset START to END to the chunk, ended by a NUL in
+// place: END is its LF (AT_LF), or, for the last line and a cut one, the
+// end of the data. Only a CR before an LF belongs to the line end.
 void index_line(prchunk_s *ctx, size_t start, size_t end, bool at_lf)
 {
-	uint32_t entry = static_cast<uint32_t>(end) * 2U;
-	if (at_lf && end > start && ctx->buf[end - 1] == '\r') {
+	size_t len = end - start;
+	if (at_lf && len > 0 && ctx->buf[end - 1] == '\r') {
 		ctx->buf[end - 1] = '\0';
-		entry |= 1U;
+		len--;
 	}
 	ctx->buf[end] = '\0';
-	ctx->loff[ctx->nlines++] = entry;
+	ctx->lines[ctx->nlines++] = {ctx->buf + start, len};
 }
 
 // Whether the byte that follows a full buffer is an LF: read into the byte
@@ -181,16 +181,10 @@ void index_lfs(prchunk_s *ctx, size_t *p, size_t scan)
 	}
 }
 
-size_t line_start(const prchunk_s *ctx, uint32_t i)
-{
-	return i == 0 ? 0 : ctx->loff[i - 1] / 2U + 1U;
-}
-
 size_t line_at(const prchunk_s *ctx, char **line, uint32_t i)
 {
-	size_t start = line_start(ctx, i);
-	*line = ctx->buf + start;
-	return ctx->loff[i] / 2U - (ctx->loff[i] & 1U) - start;
+	*line = ctx->lines[i].line;
+	return ctx->lines[i].len;
 }
 
 } // namespace
@@ -304,14 +298,7 @@ size_t prchunk_getlines(prchunk_t *ctx, prchunk_line_t *lines, size_t n)
 	const auto first = static_cast<uint32_t>(ctx->curl);
 	const uint32_t left = ctx->nlines - first;
 	const uint32_t k = n < left ? static_cast<uint32_t>(n) : left;
-	// each line starts behind the end of the one before it
-	size_t start = line_start(ctx, first);
-	for (uint32_t i = 0; i < k; i++) {
-		const uint32_t e = ctx->loff[first + i];
-		lines[i].line = ctx->buf + start;
-		lines[i].len = e / 2U - (e & 1U) - start;
-		start = e / 2U + 1U;
-	}
+	std::memcpy(lines, ctx->lines + first, k * sizeof *lines);
 	ctx->curl += static_cast<int32_t>(k);
 	return k;
 }

@@ -562,11 +562,12 @@ void cut_line(run &r)
 			continue;
 		}
 		// the lines in batches: one library call for many lines; stdout's
-		// error flag is a field: tested per line, reported below
+		// error flag is a field, set only when a full block is written out:
+		// tested per batch, reported below
 		prchunk_line_t batch[64];
 		size_t got;
 		while (ferror_unlocked(stdout) == 0 && (got = prchunk_getlines(ctx, batch, std::size(batch))) > 0) {
-			for (size_t i = 0; i < got && ferror_unlocked(stdout) == 0; i++) {
+			for (size_t i = 0; i < got; i++) {
 				stream_line(r, needle, batch[i].line, batch[i].len);
 			}
 		}
