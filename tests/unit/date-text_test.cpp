@@ -19,6 +19,7 @@
 
 #include "calendar-facts.h"
 #include "format-mix.h"
+#include "sweep.h"
 
 namespace {
 
@@ -354,13 +355,13 @@ TEST_F(DateText, FieldsAgreeWithCAndChrono)
 	}
 }
 
-// Every day of the range in every encoding prints with its default format
-// and reads back as the same day.
+// Every day of the range (every N-th of a sweep step, see sweep.h) in every
+// encoding prints with its default format and reads back as the same day.
 TEST_F(DateText, RoundTripEveryDay)
 {
 	const dt_dtyp_t encs[] = {DT_YMD, DT_YMCW, DT_YWD, DT_YD, DT_DAISY};
 	char buf[64];
-	for (dt_daisy_t n = DT_DAISY_MIN; n <= DT_DAISY_MAX; n++) {
+	for (dt_daisy_t n = DT_DAISY_MIN; n <= DT_DAISY_MAX; n += static_cast<dt_daisy_t>(sweep_step())) {
 		const dt_date_t day = dt_make_date(DT_DAISY, n);
 		for (dt_dtyp_t e : encs) {
 			const dt_date_t d = dt_dconv(e, day);

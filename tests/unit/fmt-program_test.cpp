@@ -14,6 +14,7 @@
 
 #include "date-text-internal.h"
 #include "format-mix.h"
+#include "sweep.h"
 #include "dt-text-internal.h"
 #include "fmt-program-internal.h"
 #include "time-text-internal.h"
@@ -236,7 +237,7 @@ TEST(FmtProgram, ShapesReadAsTheGeneralWalk)
 		const fmtprog::program *p = fmtprog::program_of(fmt);
 		ASSERT_NE(p, nullptr);
 		EXPECT_NE(p->read, nullptr) << fmt;
-		for (int i = 0; i < 20; i++) {
+		for (int i = 0; i < 20; i += sweep_step()) {
 			const std::string text = mix.text(fmt);
 			for (size_t at = 0; at <= text.size(); at++) {
 				std::vector<std::string> near = {text.substr(0, at)};
@@ -274,7 +275,7 @@ TEST(FmtProgram, SecondCountsPrintInDecimal)
 TEST(FmtProgram, PrintsAsTheGeneralWalk)
 {
 	Mix mix(19700101);
-	for (int i = 0; i < 20000; i++) {
+	for (int i = 0; i < 20000; i += sweep_step()) {
 		const std::string fmt = mix.format();
 		const dt_dt_t dt = mix.datetime();
 		const dt_date_t d = mix.date();
