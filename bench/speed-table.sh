@@ -135,15 +135,17 @@ bench stepgen -N --runs "$runs" -- \
   date-hours "date -u -f $work/relative-hours +%FT%T"
 
 # these read standard input, so through the shell, whose start hyperfine
-# measures and takes off
+# measures and takes off; each mode right after the cat it is held
+# against, as the machine's speed drifts over the minutes the slow peers
+# take
 bench snapto --runs "$runs" -- \
   cat "cat < $work/in" \
-  cat-text "cat < $work/text" \
-  date "date -u -f - +%FT%T < $work/in" \
-  python "$python $work/snap-hour.py < $work/in" \
   line "$snapto /1h < $work/in" \
+  empty "$snapto -E /1d < $work/in" \
+  cat-text "cat < $work/text" \
   sed "$snapto -S Mon < $work/text" \
-  empty "$snapto -E /1d < $work/in"
+  date "date -u -f - +%FT%T < $work/in" \
+  python "$python $work/snap-hour.py < $work/in"
 
 # --- snapto through GNU parallel ---
 # the lines of the parallel test: datetimes, dates, datetimes with text after

@@ -46,6 +46,9 @@ struct run {
 	bool iso_lines = false;
 	// line mode: the datetime may start a longer line
 	bool iso_prefix = false;
+	// a needle of characters alone (no special atoms), whose values the
+	// finder finds at those characters only
+	bool char_needle = false;
 	int status = 0;
 	// 2 once a value of the stream could not be printed
 	int lost = 0;
@@ -517,6 +520,11 @@ void put_text(const char *p, size_t n)
 			r.status |= 2;
 		}
 		p = ep;
+		// a rest without any of the needle's characters holds no value
+		// (a NUL stops the scan short: the finder looks then)
+		if (r.char_needle && p + std::strcspn(p, needle.needle) == end) {
+			break;
+		}
 	}
 	put_text(p, static_cast<size_t>(end - p));
 	out::newline();
@@ -642,6 +650,7 @@ int round_stream(run &r)
 	r.iso_lines = r.nifmts == 0 && r.ofmt == nullptr && r.izone == nullptr && r.ozone == nullptr &&
 		snapto_iso_plan_p(r.plan);
 	r.iso_prefix = r.args.empty_mode_given == 0 && r.args.sed_mode_given == 0;
+	r.char_needle = needle.nneedle > 0 && needle.needle[0] != 1;
 #endif
 
 	// the blocks of out go to the descriptor as they are, not copied into

@@ -4,10 +4,11 @@
 // on their text (YYYY-MM-DDTHH:MM:SS, or with a blank, in UTC) and their
 // neighbours that must take the general path: days and clocks past their
 // ends, years outside 1601-4095, other separators, text before and after
-// the value, broken and cut shapes, dates and times alone. The rules are
-// clock multiples up and down, the co-class day and rules the shortcut
-// does not take, in line, empty and sed mode, with -n, -q, an output
-// format and an output zone.
+// the value (other values among it), broken and cut shapes, dates and
+// times alone. The rules are clock multiples up and down, the co-class day,
+// weekday names and rules the shortcut does not take, in line, empty and
+// sed mode, with -n, -q, input formats, an output format and an output
+// zone.
 //
 //   snapto-paths SNAPTO SNAPTO-GENERAL [COUNT [ZONEINFO-DIR]]
 
@@ -116,12 +117,16 @@ std::string line()
 	case 2:
 		v = one_of({"2012-03-01", "23:59:59", "10:00", "hello", "", "2012-03-01T10", "@1330596000"});
 		break;
+	case 3:
+		// a NUL, then another value
+		v += std::string(1, '\0') + " " + datetime();
+		break;
 	default:
 		break;
 	}
 	static constexpr const char *before[] = {"", "", "", "", " ", "at ", "x", "1"};
 	static constexpr const char *after[] = {"", "", "", "", " tail", "\tx", "Z", ".5", "\r", "x", " 2012-03-01T10:11:12",
-		"+01:00", "0"};
+		"+01:00", "0", " on 1.3.2012", " at 10:11", " 1330596000", " Mar 01"};
 	return std::string(one_of(before)) + v + one_of(after);
 }
 
@@ -146,6 +151,10 @@ std::vector<std::string> arguments(const char *program)
 		break;
 	case 1:
 		args.insert(args.end(), {"-z", "UTC"});
+		break;
+	case 2:
+		// input formats: a needle of other characters, or with a special atom
+		args.insert(args.end(), {"-i", one_of({"%d.%m.%Y", "%FT%T", "%s", "%b %d"})});
 		break;
 	default:
 		break;
